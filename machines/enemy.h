@@ -1,0 +1,28 @@
+// Enemies: the doubly linked enemy list (its head is an inert kind-0
+// sentinel), spawning by kind, and the AI that sets every enemy's controls.
+#pragma once
+
+#include "machines/machine.h"
+
+class _Enemy : public _Machine {
+  public:
+    int aiHold;
+    _Machine* target; // not owned
+    _Enemy* nextEnemy; // owned by the list
+    _Enemy* prevEnemy;
+    int lead;         // frames
+    int fireInterval; // frames
+
+    _Enemy();
+
+    // List and spawning (enemy_list.cpp)
+    _Enemy* spawn(_Machine* target, int kind, int flags, int team, float x, float y, float z,
+                  float speed, float turnRate, int lead, int hp, int objective);
+    void updateEnemies();
+    void removeNext();
+    void destroyEnemies();
+    void clearObjectives();
+
+    // AI (enemy_ai.cpp)
+    void think();
+};

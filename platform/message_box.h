@@ -1,0 +1,4 @@
+// A message for the user: written to standard error as one UTF-8 line.
+#pragma once
+
+void showMessageBox(const char* caption, const char* text);

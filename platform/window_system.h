@@ -1,0 +1,19 @@
+// The window library's clock and window calls, behind a seam so that the
+// frame loop runs the same under freeglut and headless in tests.
+#pragma once
+
+class WindowSystem {
+  public:
+    virtual ~WindowSystem() = default;
+    virtual int elapsedMs() = 0; // milliseconds since the library started
+    virtual void postRedisplay() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void leaveMainLoop() = 0;
+    // Whether a physical SHIFT key is held now (never Caps Lock).
+    virtual bool shiftHeld() = 0;
+    // Sleep up to `ms` milliseconds; the headless clock advances instead.
+    virtual void sleepMs(int ms) = 0;
+};
+
+WindowSystem& windowSystem();
+void setWindowSystem(WindowSystem* system); // not owned

@@ -1,0 +1,58 @@
+// Weapons: a _BulletHolder is one gun with a fixed pool of _Bullets. It fires
+// volleys of its bullet type, moves its bullets, tests them against the
+// machine chain and draws them with an optional range line.
+#pragma once
+
+#include "machines/character.h"
+
+class _Machine;
+
+class _Bullet : public _Character {
+  public:
+    int life;     // frames
+    int lifeLeft; // frames
+    int active;
+    float speed; // world units per frame, also the hit-test sweep
+    int power;   // damage; negative heals
+    _Machine* target; // homing target, not owned
+    float turnRate;   // degrees per frame
+
+    _Bullet();
+};
+
+class _BulletHolder : public _Character {
+  public:
+    int lineVertexCount;
+    float* lineVertices;
+    float* lineColours;
+    int lineIndexCount;
+    uint16_t* lineIndices;
+    bool showRangeLine;
+    int slotCount;
+    _Bullet* bullets;     // owned pool of slotCount
+    _BulletHolder* next;  // owned rest of the chain
+    _Machine* owner;      // not owned
+    int team;
+    int bulletType; // 1..10
+    float colour[4];
+    _Bullet prototype;
+    int cooldown;   // frames
+    int burstCount;
+    int heat;       // 0..1000
+
+    explicit _BulletHolder(int slotCount);
+    ~_BulletHolder(); // destroys the rest of the chain first
+
+    void setBulletType(int type);
+    void configurePrototype();
+    void rebuildModel() override;
+    void buildRangeLine();
+    void fire();
+    _Bullet* launch(const float position[3], const float velocity[3], float angle);
+    _Machine* acquireTarget(bool anyOther);
+    void update();
+    void moveBullet(_Bullet* bullet);
+    void hitTest(_Bullet* bullet);
+    void draw() override;
+    void drawRangeLine();
+};

@@ -1,0 +1,16 @@
+// The top-down view that turns with the player.
+#pragma once
+
+#include "machines/character.h"
+
+class _Camera : public _Character {
+  public:
+    float zoom;           // screen spans 640/zoom x 480/zoom world units
+    float followDistance; // world units ahead of the player
+    bool zoomKeyHeld;
+
+    _Camera();
+    void followPlayer();
+    // One toggle per press of the zoom key; called by handleInput.
+    void handleZoomKey(bool held);
+};

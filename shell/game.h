@@ -1,0 +1,88 @@
+// The root object of the game: every world object of a run, the texts, the
+// sounds, the best scores and the state machine that walks set-up, title,
+// play and the result screens.
+#pragma once
+
+#include <cstdint>
+
+class _Camera;
+class _Player;
+class _Enemy;
+class _Field;
+class _Item;
+class _DotText;
+class _SoundBank;
+class _MusicStream;
+
+enum GameState { Playing = 0, GameOver = 1, GameClear = 2, Title = 3, SetUp = 4 };
+
+// Key word bits; every machine's control word uses the same values.
+enum : int {
+    KEY_LEFT = 1,
+    KEY_UP = 2,
+    KEY_RIGHT = 4,
+    KEY_DOWN = 8,
+    KEY_Z = 16,
+    KEY_X = 32,
+    KEY_V = 128,
+    KEY_SPACE = 256,
+    KEY_ESC = 512,
+};
+
+class Game {
+  public:
+    int state;
+    int stateFrames;
+    int playFrames;
+    int score;
+    int bestScores[4]; // 0 EASY, 1 EASY ally lost, 2 NORMAL, 3 NORMAL ally lost
+    int difficulty;    // 0 not chosen, 1 NORMAL, 2 EASY
+    bool allyLost;
+    unsigned int cloudTexture; // GL texture name, 0 until set-up
+    int stagePhase;
+    int stageWaitKills;
+    int stageKillThreshold;
+    int keys;
+    _SoundBank* sounds;
+    _MusicStream* music;
+    _Camera* camera;
+    _Player* player;
+    _Enemy* enemies;
+    _Field* field;
+    _Item* items;
+    _DotText* titleText;
+    _DotText* gameStartText;
+    _DotText* pressSpaceText;
+    _DotText* missileAlertText;
+    _DotText* outOfFuelText;
+    _DotText* gameOverText;
+    _DotText* gameClearText;
+    _DotText* enemyText;
+    _DotText* easyText;
+    _DotText* normalText;
+    _DotText* scoreText;
+    _DotText* helpShotText;
+    _DotText* helpHoverText;
+    _DotText* helpZoomText;
+    _DotText* compassTexts[4]; // N, E, S, W
+    _DotText* digitTexts[10];  // "0" .. "9"
+
+    Game();
+    ~Game();
+    void update();
+    void newGame();
+    void handleInput();
+    void loadScores();
+    void saveScores();
+    void buildTexts();
+    void buildCloudTexture();
+    void drawFrame();
+
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+};
+
+extern Game* theGame;
+
+// Slot of the current run in bestScores.
+int scoreSlot(int difficulty, bool allyLost);

@@ -1,0 +1,21 @@
+// Texts built once into dot-matrix point lists.
+#pragma once
+
+class _DotText {
+  public:
+    float* points = nullptr; // owned, 3 floats per point
+    int pointCount = 0;
+
+    _DotText() = default;
+    ~_DotText();
+    void build(const char* text, int length, float spacing);
+    void draw2D(float x, float y, float scale, float dotSize, const float colour[4]);
+    void drawInWorld(float x, float y, float scale, float dotSize, const float colour[4]);
+
+    _DotText(const _DotText&) = delete;
+    _DotText& operator=(const _DotText&) = delete;
+};
+
+// Draws an integer with the game's ten digit texts.
+void drawNumber(int value, float x, float y, float scale, float spacing, float dotSize,
+                const float colour[4]);
