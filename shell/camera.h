@@ -13,4 +13,7 @@ class _Camera : public _Character {
     void followPlayer();
     // One toggle per press of the zoom key; called by handleInput.
     void handleZoomKey(bool held);
+    // The view shake after the player is hit: two draws from the shared
+    // generator only while the player's hitFrames > 30, else (0, 0).
+    void computeShake(float shake[2]);
 };
