@@ -7,20 +7,20 @@
 
 class _Machine;
 
-class _Bullet : public _Character {
+class _Bullet final : public _Character {
   public:
     int life;     // frames
     int lifeLeft; // frames
     int active;
-    float speed; // world units per frame, also the hit-test sweep
-    int power;   // damage; negative heals
+    float speed;      // world units per frame, also the hit-test sweep
+    int power;        // damage; negative heals
     _Machine* target; // homing target, not owned
     float turnRate;   // degrees per frame
 
     _Bullet();
 };
 
-class _BulletHolder : public _Character {
+class _BulletHolder final : public _Character {
   public:
     int lineVertexCount;
     float* lineVertices;
@@ -29,16 +29,16 @@ class _BulletHolder : public _Character {
     uint16_t* lineIndices;
     bool showRangeLine;
     int slotCount;
-    _Bullet* bullets;     // owned pool of slotCount
-    _BulletHolder* next;  // owned rest of the chain
-    _Machine* owner;      // not owned
+    _Bullet* bullets;    // owned pool of slotCount
+    _BulletHolder* next; // owned rest of the chain
+    _Machine* owner;     // not owned
     int team;
     int bulletType; // 1..10
     float colour[4];
     _Bullet prototype;
-    int cooldown;   // frames
+    int cooldown; // frames
     int burstCount;
-    int heat;       // 0..1000
+    int heat; // 0..1000
 
     explicit _BulletHolder(int slotCount);
     ~_BulletHolder(); // destroys the rest of the chain first
