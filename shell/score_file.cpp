@@ -1,0 +1,4 @@
+#include "shell/game.h"
+
+void Game::loadScores() {}
+void Game::saveScores() {}
