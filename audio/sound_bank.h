@@ -2,14 +2,40 @@
 // 5 dam, 6 item), each with a few voices taken in rotation.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/wave_out.h"
+
 enum SoundId { SoundHit = 0, SoundShot, SoundCan, SoundBrake, SoundBrakeL, SoundDam, SoundItem };
 
 class _SoundEffect {
   public:
-    void play(float volume);
-    void playPanned(float pan, float volume);
+    int voices = 0;
+    int next = 0; // the voice the next play writes
+    bool loaded = false;
+    uint32_t sampleBytes = 0;       // after stereo doubling
+    uint8_t* pristine = nullptr;    // the samples as loaded, source of every play
+    WaveStream** handles = nullptr; // one stream per voice
+    WaveHeader* headers = nullptr;  // one per voice, each owning its samples
+    WaveFormat format = {};
+
+    _SoundEffect() = default;
+    ~_SoundEffect();
+
+    // fileName is relative to the data folder ("snd/hit.wav"; backslashes
+    // are taken as separators).
+    void load(int voices, const char* fileName, bool stereo);
+    // 0, or -1 cannot open, -2 not WAVE, -3 not PCM, -4 unsupported layout or
+    // a length beyond the file, -5 no memory; every failure shows a message.
+    static int loadWave(const char* path, bool stereo, WaveFormat* format, WaveHeader* header);
+
+    void play(float volume);                  // 0..1
+    void playPanned(float pan, float volume); // pan -1 left .. +1 right
     // side: the listener's rightward unit vector (x, y)
     void playAt(const float side[2], const float source[3], const float listener[3]);
+
+    _SoundEffect(const _SoundEffect&) = delete;
+    _SoundEffect& operator=(const _SoundEffect&) = delete;
 };
 
 class _SoundBank {
@@ -17,4 +43,11 @@ class _SoundBank {
     _SoundEffect effects[7];
     _SoundBank();
     ~_SoundBank();
+
+    _SoundBank(const _SoundBank&) = delete;
+    _SoundBank& operator=(const _SoundBank&) = delete;
 };
+
+// "snd\\bgm.ogg", "\\snd\\bgm.ogg" and "snd/bgm.ogg" all name the same data
+// file: separators become '/', leading ones are dropped.
+const char* soundFileName(const char* fileName, char* out, int outSize);
