@@ -1,4 +1,73 @@
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/data_path.h"
 #include "shell/game.h"
 
-void Game::loadScores() {}
-void Game::saveScores() {}
+// score.dat: the four best scores as little-endian 32-bit signed integers,
+// 16 bytes, no header.
+
+namespace {
+
+constexpr int kSlots = 4;
+
+void encode(int value, unsigned char out[4]) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int b = 0; b < 4; ++b)
+        out[b] = static_cast<unsigned char>(bits >> (8 * b));
+}
+
+int decode(const unsigned char in[4]) {
+    uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b)
+        bits |= static_cast<uint32_t>(in[b]) << (8 * b);
+    return static_cast<int>(bits);
+}
+
+} // namespace
+
+void Game::loadScores() {
+    for (int& best : bestScores)
+        best = 0;
+    const std::string path = dataPath("score.dat");
+    if (path.empty()) return;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    unsigned char bytes[kSlots * 4];
+    const size_t got = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    // A slot cut short by the end of the file stays 0.
+    for (int k = 0; k < kSlots && static_cast<size_t>(4 * (k + 1)) <= got; ++k)
+        bestScores[k] = decode(bytes + 4 * k);
+}
+
+// The new file is written beside score.dat and renamed over it, so a crash or
+// a full disk mid-write never loses the old scores. Failures stay silent: the
+// best scores still stand in memory for the rest of the run.
+void Game::saveScores() {
+    const int slot = scoreSlot(difficulty, allyLost);
+    if (score > bestScores[slot]) bestScores[slot] = score;
+
+    const std::string path = dataPath("score.dat");
+    if (path.empty()) return;
+    unsigned char bytes[kSlots * 4];
+    for (int k = 0; k < kSlots; ++k)
+        encode(bestScores[k], bytes + 4 * k);
+
+    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wbx");
+    if (!file) {
+        // A leftover of an earlier process with the same id: replace it once.
+        std::remove(temp.c_str());
+        file = std::fopen(temp.c_str(), "wbx");
+        if (!file) return;
+    }
+    bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    written = std::fflush(file) == 0 && written;
+    written = fsync(fileno(file)) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+}
