@@ -1,0 +1,74 @@
+#include "platform/glut_entry.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include "platform/glut_window_system.h"
+#include "platform/window_icon.h"
+#include "shell/frame_loop.h"
+#include "shell/game.h"
+#include "shell/keys.h"
+
+namespace {
+
+GlutWindowSystem glutSystem;
+
+void idleCallback() {
+    onIdle();
+}
+void displayCallback() {
+    onDisplay();
+}
+void keyboardCallback(unsigned char key, int, int) {
+    keyDown(*theGame, key);
+}
+void keyboardUpCallback(unsigned char key, int, int) {
+    keyUp(*theGame, key);
+}
+void specialUpCallback(int key, int, int) {
+    specialUp(*theGame, key, glutSystem.shiftHeld());
+}
+void specialCallback(int key, int, int) {
+    specialDown(*theGame, key, glutSystem.shiftHeld());
+}
+
+} // namespace
+
+int runGlutGame() {
+    // The library sees this fixed argument list, never the process's own.
+    static char name[] = "KESTRO-BLAST";
+    static char second[] = "bar";
+    static char* argv[] = {name, second, nullptr};
+    int argc = 2;
+
+    setWindowSystem(&glutSystem);
+    glutInitWindowSize(640, 480);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
+    glutCreateWindow(name);
+
+    glutIdleFunc(idleCallback);
+    glutDisplayFunc(displayCallback);
+    glutKeyboardFunc(keyboardCallback);
+    glutKeyboardUpFunc(keyboardUpCallback);
+    glutSpecialUpFunc(specialUpCallback);
+    glutSpecialFunc(specialCallback);
+
+    setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
+
+    theGame = new Game();
+
+    glViewport(0, 0, 640, 480);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Leaving the loop ends the process with status 0 from inside freeglut
+    // (its default action); the lines below run only if it ever returns.
+    glutMainLoop();
+
+    delete theGame;
+    theGame = nullptr;
+    return 0;
+}

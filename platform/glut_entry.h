@@ -1,0 +1,5 @@
+// Start-up under freeglut: the window, the callbacks, the icon, the Game and
+// the main loop. Returns only if the main loop does.
+#pragma once
+
+int runGlutGame();

@@ -1,0 +1,73 @@
+#include "shell/frame_loop.h"
+
+#include "platform/window_system.h"
+#include "shell/game.h"
+
+int lastTick = 0;
+int lastReport = 0;
+int updateCount = 0;
+int drawCount = 0;
+int reportCount = 0;
+bool skipDraw = false;
+
+namespace {
+std::FILE* reportStream = nullptr;
+const int kFrameMs = 17; // one update is due once more than 16 ms have passed
+} // namespace
+
+void resetFrameLoop() {
+    lastTick = 0;
+    lastReport = 0;
+    updateCount = 0;
+    drawCount = 0;
+    reportCount = 0;
+    skipDraw = false;
+}
+
+void setReportStream(std::FILE* stream) {
+    reportStream = stream;
+}
+
+void onIdle() {
+    WindowSystem& ws = windowSystem();
+    int now = ws.elapsedMs();
+    int diff = now - lastTick;
+    if (diff <= 16) {
+        // Rather than spin on the clock for the whole frame, sleep until about
+        // 1 ms before the update is due; the last millisecond is polled.
+        int untilDue = kFrameMs - diff;
+        if (untilDue > 1) ws.sleepMs(untilDue - 1);
+        return;
+    }
+
+    theGame->update();
+
+    if (skipDraw) {
+        skipDraw = false;
+    } else {
+        ws.postRedisplay();
+        ++drawCount;
+        skipDraw = diff > 18; // more than 1 ms late: the next update does not draw
+    }
+    ++updateCount;
+
+    int carry = diff - kFrameMs;
+    if (carry > 16) carry = 16;
+    lastTick = now - carry;
+
+    if (now - lastReport > 1000) {
+        ++reportCount;
+        std::FILE* out = reportStream ? reportStream : stdout;
+        // A failed write (no console) is ignored.
+        std::fprintf(out, "fps %d, draw%d, %dsec, toal %dsec\n", updateCount, drawCount,
+                     theGame->playFrames / 60, reportCount);
+        std::fflush(out);
+        lastReport = now;
+        updateCount = 0;
+        drawCount = 0;
+    }
+}
+
+void onDisplay() {
+    theGame->drawFrame();
+}

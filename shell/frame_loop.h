@@ -1,0 +1,22 @@
+// The idle and display callbacks that drive the game from the window
+// library's main loop: one update per 17 ms, a bounded carry of lateness, and
+// one timing line per second.
+#pragma once
+
+#include <cstdio>
+
+// Milliseconds on the window system's clock.
+extern int lastTick;    // time base of the next update
+extern int lastReport;  // time of the last report line
+extern int updateCount; // updates since the last report line
+extern int drawCount;   // redisplay requests since the last report line
+extern int reportCount; // report lines written so far
+extern bool skipDraw;   // the next update must not request a redisplay
+
+void onIdle();
+void onDisplay();
+
+// Back to the start-up values (tests run many loops in one process).
+void resetFrameLoop();
+// Where report lines go; nullptr = standard output.
+void setReportStream(std::FILE* stream);
