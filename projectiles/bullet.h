@@ -52,7 +52,11 @@ class _BulletHolder final : public _Character {
     _Machine* acquireTarget(bool anyOther);
     void update();
     void moveBullet(_Bullet* bullet);
-    void hitTest(_Bullet* bullet);
+    // Planar overlap of a bullet with a machine; a non-zero reach sweeps the
+    // stretch the bullet flies in its next frame.
+    bool hitTest(const _Bullet* bullet, const _Machine* machine, float reach) const;
+    // Score and fuel for a kill by this holder's owner (a team-0 machine).
+    void awardKill(const _Machine* victim);
     void draw() override;
     void drawRangeLine();
 };
