@@ -1,0 +1,3 @@
+#include "world/stage.h"
+
+void runStage() {}
