@@ -1,7 +1,179 @@
 #include "audio/music_stream.h"
 
-_MusicStream::_MusicStream(const char*) {}
-_MusicStream::~_MusicStream() {}
+#include <cstring>
+
+#include "audio/sound_bank.h"
+
+namespace {
+
+constexpr uint32_t kBufferBytes = 512000;
+constexpr int kReadBytes = 4096; // the decoder returns at most one packet per read
+
+long decode(OggVorbis_File* decoder, uint8_t* to, long length) {
+    int bitstream = 0;
+    return ov_read(decoder, reinterpret_cast<char*>(to), int(length), 0, 2, 1, &bitstream);
+}
+
+// Scale 16-bit samples in place, truncating toward zero and clamping.
+void applyVolume(uint8_t* bytes, uint32_t length, double volume) {
+    int16_t* samples = reinterpret_cast<int16_t*>(bytes);
+    for (uint32_t i = 0; i < length / 2; i++) {
+        double v = volume * samples[i];
+        if (v > 32767.0) v = 32767.0;
+        if (v < -32768.0) v = -32768.0;
+        samples[i] = int16_t(v);
+    }
+}
+
+} // namespace
+
+_MusicStream::_MusicStream(const char* fileName) {
+    const std::string path = soundDataPath(fileName);
+    openResult = (!path.empty() && ov_fopen(path.c_str(), &decoder) == 0) ? 0 : -1;
+    if (openResult != 0) return; // no music: update and closing do nothing
+
+    const vorbis_info* info = ov_info(&decoder, -1);
+    format.formatTag = 1;
+    format.channels = uint16_t(info->channels);
+    format.samplesPerSec = uint32_t(info->rate);
+    format.bitsPerSample = 16;
+    format.blockAlign = uint16_t(format.channels * 2);
+    format.avgBytesPerSec = uint32_t(format.blockAlign) * format.samplesPerSec;
+    format.extraSize = 0;
+
+    bufferBytes = kBufferBytes;
+    bufferCount = 2;
+    current = 0;
+    queuedBytes = 0;
+    fillOffset = 0;
+    decodedBytes = 0;
+    phase = 0;
+    volume = double(0.8f);
+    scratch = new uint8_t[kBufferBytes]();
+
+    waveOpen(&handle, format);
+    headers = new WaveHeader[bufferCount]();
+    for (int b = 0; b < bufferCount; b++) {
+        WaveHeader& h = headers[b];
+        h.data = new uint8_t[kBufferBytes]();
+        uint32_t filled = 0;
+        long got = 0;
+        while (filled < kBufferBytes) {
+            const uint32_t want = kBufferBytes - filled < uint32_t(kReadBytes)
+                                      ? kBufferBytes - filled
+                                      : uint32_t(kReadBytes);
+            got = decode(&decoder, scratch, long(want));
+            if (got <= 0) break;
+            std::memcpy(h.data + filled, scratch, size_t(got));
+            filled += uint32_t(got);
+            decodedBytes += uint32_t(got);
+        }
+        h.bufferLength = filled;
+        h.flags = kWaveBeginLoop | kWaveEndLoop;
+        h.loops = 1;
+        applyVolume(h.data, filled, volume);
+        if (got == 0 && filled > 0) ov_pcm_seek(&decoder, 0);
+        wavePrepare(handle, &h);
+    }
+    waveReset(handle);
+}
+
+_MusicStream::~_MusicStream() {
+    if (openResult != 0) return; // nothing was opened
+    waveReset(handle);
+    for (int b = 0; b < bufferCount; b++)
+        waveUnprepare(handle, &headers[b]);
+    waveClose(handle);
+    for (int b = 0; b < bufferCount; b++)
+        delete[] headers[b].data;
+    delete[] headers;
+    delete[] scratch;
+    ov_clear(&decoder);
+}
+
 int _MusicStream::update() {
+    if (openResult != 0) return 0;
+
+    WavePosition position{WaveTimeSamples, 0};
+    wavePosition(handle, &position);
+    const uint64_t rate = format.samplesPerSec, perSecond = format.avgBytesPerSec;
+    switch (position.unit) {
+    case WaveTimeMs:
+        playPos = uint32_t(uint64_t(position.value) * perSecond / 1000);
+        break;
+    case WaveTimeSamples:
+        playPos = rate ? uint32_t(uint64_t(position.value) * perSecond / rate) : UINT32_MAX;
+        break;
+    case WaveTimeBytes:
+        playPos = position.value;
+        break;
+    default:
+        playPos = UINT32_MAX;
+        break;
+    }
+
+    if (phase == 0) {
+        for (int b = 0; b < bufferCount; b++)
+            waveWrite(handle, &headers[b]);
+        phase = 1;
+        return 0;
+    }
+
+    WaveHeader& buffer = headers[current];
+    const uint32_t played = playPos - queuedBytes;
+    if (played < buffer.bufferLength) return 0; // the oldest buffer still plays
+    bool late = double(played) >= 1.75 * double(buffer.bufferLength);
+
+    int64_t cut = 0;
+    if (loopEnd != 0.0) {
+        const int64_t projected = int64_t(decodedBytes) - int64_t(fillOffset) + bufferBytes;
+        const double endBytes = double(format.avgBytesPerSec) * loopEnd;
+        if (endBytes < double(projected)) cut = int64_t(double(projected) - endBytes);
+    }
+
+    uint32_t got = 0;
+    // A loop back that yields nothing before the next one would repeat for
+    // ever (a loop start at or past the end of the file): one per update.
+    bool loopedBack = false, dataSinceLoop = false;
+    for (;;) {
+        const int64_t want = int64_t(bufferBytes) - fillOffset - cut - got;
+        bool loopEndReached = false;
+        long read = 0;
+        if (want < kReadBytes) {
+            loopEndReached = cut != 0;
+            // A loop end already behind the decoder leaves no room: loop now.
+            read = want > 0 ? decode(&decoder, scratch, long(want)) : 0;
+        } else {
+            read = decode(&decoder, scratch, kReadBytes);
+        }
+        if (read > 0) {
+            std::memcpy(buffer.data + fillOffset + got, scratch, size_t(read));
+            decodedBytes += uint32_t(read);
+            got += uint32_t(read);
+            dataSinceLoop = true;
+            if (!loopEndReached) {
+                if (late && fillOffset + got < bufferBytes) continue;
+                break;
+            }
+        }
+        if (loopedBack && !dataSinceLoop) break;
+        ov_time_seek(&decoder, loopStart);
+        loopedBack = true;
+        dataSinceLoop = false;
+        late = true;
+        decodedBytes = 0;
+        cut = 0;
+    }
+
+    applyVolume(buffer.data + fillOffset, got, volume);
+    fillOffset += got;
+    if (fillOffset < bufferBytes) return 0;
+
+    // The next buffer to wait for starts where this one's last play ended.
+    queuedBytes += buffer.bufferLength;
+    buffer.bufferLength = fillOffset;
+    waveWrite(handle, &buffer);
+    current = uint16_t((current + 1) % bufferCount);
+    fillOffset = 0;
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/wave_out.h"
 
@@ -48,6 +49,7 @@ class _SoundBank {
     _SoundBank& operator=(const _SoundBank&) = delete;
 };
 
-// "snd\\bgm.ogg", "\\snd\\bgm.ogg" and "snd/bgm.ogg" all name the same data
-// file: separators become '/', leading ones are dropped.
-const char* soundFileName(const char* fileName, char* out, int outSize);
+// Full path of a sound file: "snd\\bgm.ogg", "\\snd\\bgm.ogg" and "snd/bgm.ogg"
+// all name the same data file (backslashes are separators, leading ones are
+// dropped). "" when the data folder is unavailable.
+std::string soundDataPath(const char* fileName);
