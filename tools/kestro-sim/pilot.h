@@ -1,0 +1,25 @@
+// A small controller that plays a whole run through the key word only, as a
+// person at the keyboard would: it reads the world to decide and never writes
+// game state.
+#pragma once
+
+class Game;
+
+class Pilot {
+  public:
+    enum Choice { Easy, Normal };
+    Pilot(Choice difficulty, bool keepAlly) : difficulty(difficulty), keepAlly(keepAlly) {}
+
+    // The keys the pilot holds for the next update (KEY_* bits).
+    int decide(const Game& game);
+
+  private:
+    int steerTowards(const Game& game, float x, float y, int keys) const;
+    int chooseDifficulty(const Game& game);
+    int fight(const Game& game);
+
+    Choice difficulty;
+    bool keepAlly;
+    bool allyShot = false;
+    int frame = 0;
+};

@@ -1,0 +1,289 @@
+// kestro-sim: runs the real game frame by frame without a window, on a
+// headless GL context and a silent sound device, driven by a key script or
+// the built-in pilot. One drawn frame per update, as in a game that keeps up.
+#include <GL/gl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "machines/player.h"
+#include "platform/data_path.h"
+#include "platform/headless_gl.h"
+#include "platform/headless_window_system.h"
+#include "platform/wave_out.h"
+#include "shell/game.h"
+#include "shell/keys.h"
+#include "tools/kestro-sim/digest.h"
+#include "tools/kestro-sim/key_script.h"
+#include "tools/kestro-sim/pilot.h"
+#include "tools/kestro-sim/png_writer.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: kestro-sim [options]\n"
+    "  --keys FILE          timed key events (lines '<frame> down|up <key>')\n"
+    "  --pilot easy|normal  let the built-in pilot play\n"
+    "  --ally keep|lose     whether the pilot keeps the ally (default keep)\n"
+    "  --frames N           run at most N updates (default 40000)\n"
+    "  --until clear|over|title  stop when that state is reached\n"
+    "  --trace              print the state line after every update\n"
+    "  --shot FRAME:FILE    write a PNG of that frame (repeatable)\n"
+    "  --invulnerable       keep the player's hit points and fuel full\n"
+    "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
+    "  --help               this text\n";
+
+const char* stateName(int state) {
+    switch (state) {
+    case Playing:
+        return "Playing";
+    case GameOver:
+        return "GameOver";
+    case GameClear:
+        return "GameClear";
+    case Title:
+        return "Title";
+    default:
+        return "SetUp";
+    }
+}
+
+struct Options {
+    std::string keysFile;
+    int pilot = -1; // Pilot::Choice
+    bool keepAlly = true;
+    long frames = 40000;
+    int untilState = -1;
+    bool trace = false;
+    bool invulnerable = false;
+    std::string dataFolder;
+    std::map<long, std::string> shots;
+};
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--keys") {
+            if (!value(o.keysFile)) return false;
+        } else if (a == "--pilot") {
+            if (!value(v)) return false;
+            if (v == "easy")
+                o.pilot = Pilot::Easy;
+            else if (v == "normal")
+                o.pilot = Pilot::Normal;
+            else
+                return error = "--pilot takes easy or normal", false;
+        } else if (a == "--ally") {
+            if (!value(v)) return false;
+            if (v != "keep" && v != "lose") return error = "--ally takes keep or lose", false;
+            o.keepAlly = v == "keep";
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.frames = std::strtol(v.c_str(), &end, 10);
+            if (*end || o.frames < 0) return error = "--frames takes a count", false;
+        } else if (a == "--until") {
+            if (!value(v)) return false;
+            if (v == "clear")
+                o.untilState = GameClear;
+            else if (v == "over")
+                o.untilState = GameOver;
+            else if (v == "title")
+                o.untilState = Title;
+            else
+                return error = "--until takes clear, over or title", false;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--invulnerable") {
+            o.invulnerable = true;
+        } else if (a == "--data") {
+            if (!value(o.dataFolder)) return false;
+        } else if (a == "--shot") {
+            if (!value(v)) return false;
+            size_t colon = v.find(':');
+            char* end = nullptr;
+            long frame = colon == std::string::npos ? -1 : std::strtol(v.c_str(), &end, 10);
+            if (frame < 0 || end != v.c_str() + colon || colon + 1 >= v.size())
+                return error = "--shot takes FRAME:FILE.png", false;
+            o.shots[frame] = v.substr(colon + 1);
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (o.pilot >= 0 && !o.keysFile.empty())
+        return error = "--keys and --pilot exclude each other", false;
+    return true;
+}
+
+// Sends the events a keyboard would deliver to reach the wanted key set.
+struct KeyDriver {
+    bool shift = false;
+
+    void send(Game& game, const std::string& key, bool down) {
+        static const std::map<std::string, int> characters = {
+            {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}};
+        static const std::map<std::string, int> specials = {{"left", SPECIAL_LEFT},
+                                                            {"up", SPECIAL_UP},
+                                                            {"right", SPECIAL_RIGHT},
+                                                            {"down", SPECIAL_DOWN},
+                                                            {"shift", SPECIAL_SHIFT_L}};
+        if (key == "shift") {
+            // The window library reports SHIFT itself without modifier state.
+            shift = down;
+            if (down)
+                specialDown(game, SPECIAL_SHIFT_L, false);
+            else
+                specialUp(game, SPECIAL_SHIFT_L, false);
+        } else if (auto c = characters.find(key); c != characters.end()) {
+            if (down)
+                keyDown(game, c->second);
+            else
+                keyUp(game, c->second);
+        } else if (auto s = specials.find(key); s != specials.end()) {
+            if (down)
+                specialDown(game, s->second, shift);
+            else
+                specialUp(game, s->second, shift);
+        }
+    }
+
+    // Held keys repeat, so a key wanted but not in the key word goes down again.
+    void reach(Game& game, int wanted) {
+        static const std::pair<int, const char*> bits[] = {
+            {KEY_LEFT, "left"}, {KEY_UP, "up"},       {KEY_RIGHT, "right"},
+            {KEY_DOWN, "down"}, {KEY_Z, "z"},         {KEY_X, "x"},
+            {KEY_V, "v"},       {KEY_SPACE, "space"}, {KEY_ESC, "esc"}};
+        for (auto [bit, name] : bits) {
+            bool want = wanted & bit, held = game.keys & bit;
+            if (want != held) send(game, name, want);
+        }
+    }
+};
+
+std::string makeTempFolder() {
+    char pattern[] = "/tmp/kestro-sim-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made ? std::string(made) + "/" : std::string();
+}
+
+void keepPlayerWhole(Game& game) {
+    _Player* p = game.player;
+    if (!p || p->wrecked) return;
+    p->hp = p->maxHp;
+    p->fuel = p->maxFuel;
+    p->fuelTarget = p->maxFuel;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "kestro-sim: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    std::vector<KeyEvent> events;
+    if (!options.keysFile.empty()) {
+        std::ifstream in(options.keysFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || !parseKeyScript(text.str(), events, error)) {
+            std::fprintf(stderr, "kestro-sim: %s: %s\n", options.keysFile.c_str(),
+                         in ? error.c_str() : "cannot be read");
+            return 2;
+        }
+    }
+
+    // Sounds come from the snd/ folder beside this program; score.dat lives
+    // in a folder of the run's own.
+    std::string soundFolder = dataPath("snd");
+    std::string folder = options.dataFolder.empty() ? makeTempFolder() : options.dataFolder;
+    if (folder.empty()) {
+        std::fprintf(stderr, "kestro-sim: cannot make a data folder\n");
+        return 2;
+    }
+    if (folder.back() != '/') folder += '/';
+    if (!soundFolder.empty()) symlink(soundFolder.c_str(), (folder + "snd").c_str());
+    setDataFolder(folder);
+
+    HeadlessGl* gl = sharedHeadlessGl(&error);
+    if (!gl) {
+        std::fprintf(stderr, "kestro-sim: no headless OpenGL: %s\n", error.c_str());
+        return 2;
+    }
+    HeadlessWindowSystem window;
+    setWindowSystem(&window);
+    setWaveBackend(&silentWaveBackend());
+
+    theGame = new Game();
+    Game& game = *theGame;
+    glViewport(0, 0, 640, 480);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    Pilot pilot(options.pilot == Pilot::Normal ? Pilot::Normal : Pilot::Easy, options.keepAlly);
+    KeyDriver keys;
+    WorldDigest digest;
+    size_t nextEvent = 0;
+    long frame = 0;
+    bool shotFailed = false;
+    while (frame < options.frames) {
+        for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
+            keys.send(game, events[nextEvent].key, events[nextEvent].down);
+        if (options.pilot >= 0) keys.reach(game, pilot.decide(game));
+
+        if (options.invulnerable) keepPlayerWhole(game);
+        window.now += 17;
+        game.update();
+        if (options.invulnerable) keepPlayerWhole(game);
+        ++frame;
+        game.drawFrame();
+        digest.foldFrame(game);
+
+        if (options.trace)
+            std::printf("frame=%ld state=%s phase=%d score=%d digest=%016" PRIx64 "\n", frame,
+                        stateName(game.state), game.stagePhase, game.score, digest.value);
+        if (auto shot = options.shots.find(frame); shot != options.shots.end()) {
+            glFinish();
+            if (!writeFramebufferPng(shot->second, 640, 480)) {
+                std::fprintf(stderr, "kestro-sim: cannot write %s\n", shot->second.c_str());
+                shotFailed = true;
+            }
+        }
+        if (window.leaveRequests > 0) break;
+        if (options.untilState >= 0 && game.state == options.untilState) break;
+    }
+
+    std::printf("summary state=%s phase=%d difficulty=%d allyLost=%d score=%d frames=%ld "
+                "digest=%016" PRIx64 "%s\n",
+                stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
+                game.score, frame, digest.value, options.invulnerable ? " invulnerable=1" : "");
+    std::fflush(stdout);
+    delete theGame;
+    theGame = nullptr;
+    return shotFailed ? 1 : 0;
+}
