@@ -1,0 +1,68 @@
+# The two set-up commands: `make run` and `make test`. Both install only the
+# Debian packages that are missing, then build incrementally.
+
+SHELL := /bin/bash
+.DEFAULT_GOAL := run
+
+PACKAGES := g++ cmake ninja-build pkg-config freeglut3-dev libgl-dev libegl-dev \
+	libgl1-mesa-dri libx11-dev libvorbis-dev libopenal-dev libpng-dev libgtest-dev \
+	libbenchmark-dev
+# Only the tests need these: a virtual X server, key events, window queries.
+TEST_PACKAGES := xvfb xauth xdotool x11-utils
+
+BUILD := build
+SANITIZE_BUILD := build-sanitize
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+# $(call install-missing,packages): apt-get install whatever dpkg does not
+# report as installed; nothing at all when everything is there.
+define install-missing
+	@missing=""; \
+	for p in $(1); do \
+	  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q '^install ok installed$$' \
+	    || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:$$missing"; \
+	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  $$sudo apt-get update && \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+endef
+
+# $(call configure,dir,extra cmake arguments): only when not configured yet;
+# afterwards ninja re-runs cmake itself when a build file changes.
+define configure
+	@if [ ! -f $(1)/build.ninja ]; then \
+	  cmake -S . -B $(1) -G Ninja $(2); \
+	fi
+endef
+
+.PHONY: run test deps test-deps build build-sanitize
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+test-deps: deps
+	$(call install-missing,$(TEST_PACKAGES))
+
+build: deps
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-sanitize: deps
+	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_SANITIZE=ON)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/kestro-blast
+
+# Release tree with every test, then the AddressSanitizer + UBSan tree without
+# the end-to-end scripts. Both always run; the target fails if either failed.
+test: test-deps build build-sanitize
+	@status=0; \
+	echo "== ctest: release ($(BUILD)) =="; \
+	(cd $(BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
+	echo "== ctest: sanitizers ($(SANITIZE_BUILD)) =="; \
+	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) -LE e2e --output-on-failure) || status=1; \
+	exit $$status

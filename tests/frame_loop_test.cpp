@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/frame_loop.h"
+#include "support/gl_context.h"
+#include "support/test_game.h"
+
+namespace {
+
+class FrameLoop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testGlContext(); // a live context where the machine has one; the loop runs without
+        resetFrameLoop();
+        report = std::tmpfile();
+        ASSERT_NE(report, nullptr);
+        setReportStream(report);
+    }
+    void TearDown() override {
+        setReportStream(nullptr);
+        if (report) std::fclose(report);
+    }
+
+    // Idle call at the given clock time; returns whether it ran an update.
+    bool idleAt(int now) {
+        t.window.now = now;
+        int before = t.game->stateFrames;
+        onIdle();
+        return t.game->stateFrames != before;
+    }
+
+    std::vector<std::string> reportLines() {
+        std::fflush(report);
+        std::rewind(report);
+        std::vector<std::string> lines;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, report))
+            lines.emplace_back(buffer);
+        return lines;
+    }
+
+    // The main loop as it runs: an idle call that neither slept nor updated
+    // costs the clock one millisecond.
+    void runUntil(int end) {
+        while (t.window.now < end) {
+            int slept = t.window.sleptMs;
+            if (!idleAt(t.window.now) && t.window.sleptMs == slept) ++t.window.now;
+        }
+    }
+
+    TestGame t;
+    std::FILE* report = nullptr;
+};
+
+} // namespace
+
+TEST_F(FrameLoop, UpdatesOnlyOnceMoreThan16msHavePassed) {
+    EXPECT_FALSE(idleAt(16));
+    EXPECT_EQ(lastTick, 0);
+    EXPECT_EQ(t.window.redisplays, 0);
+
+    EXPECT_TRUE(idleAt(17));
+    EXPECT_EQ(lastTick, 17);
+    EXPECT_EQ(t.window.redisplays, 1);
+    EXPECT_FALSE(skipDraw);
+    EXPECT_EQ(updateCount, 1);
+    EXPECT_EQ(drawCount, 1);
+
+    EXPECT_FALSE(idleAt(33));
+    EXPECT_TRUE(idleAt(34));
+    EXPECT_EQ(lastTick, 34);
+}
+
+TEST_F(FrameLoop, LatenessCarriesOverAndSkipsTheNextDraw) {
+    ASSERT_TRUE(idleAt(20));
+    EXPECT_EQ(lastTick, 17); // now - 3
+    EXPECT_EQ(t.window.redisplays, 1);
+    EXPECT_TRUE(skipDraw);
+
+    // 14 ms later the carried 3 ms make it due; this update does not draw.
+    ASSERT_TRUE(idleAt(34));
+    EXPECT_EQ(lastTick, 34);
+    EXPECT_FALSE(skipDraw);
+    EXPECT_EQ(t.window.redisplays, 1);
+    EXPECT_EQ(drawCount, 1);
+    EXPECT_EQ(updateCount, 2);
+
+    // 18 ms is on time: it draws and arms nothing.
+    ASSERT_TRUE(idleAt(52));
+    EXPECT_EQ(t.window.redisplays, 2);
+    EXPECT_FALSE(skipDraw);
+}
+
+TEST_F(FrameLoop, AStallGivesOneHurriedUpdateNotABurst) {
+    ASSERT_TRUE(idleAt(500));
+    EXPECT_EQ(lastTick, 484); // the carry is capped at 16
+    EXPECT_TRUE(skipDraw);
+    ASSERT_TRUE(idleAt(501));
+    EXPECT_EQ(lastTick, 501);
+    EXPECT_FALSE(skipDraw);
+    EXPECT_EQ(t.window.redisplays, 1);
+    EXPECT_FALSE(idleAt(502)); // caught up: nothing more
+}
+
+TEST_F(FrameLoop, FirstReportFollowsTheFirstUpdatePastOneSecond) {
+    runUntil(1003);
+    EXPECT_TRUE(reportLines().empty());
+    runUntil(1004); // the update at 1003 (17 x 59) is the first one past 1000
+    std::vector<std::string> lines = reportLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "fps 59, draw59, 0sec, toal 1sec\n");
+    EXPECT_EQ(lastReport, 1003);
+    EXPECT_EQ(updateCount, 0);
+    EXPECT_EQ(drawCount, 0);
+
+    runUntil(3100);
+    lines = reportLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "fps 59, draw59, 0sec, toal 2sec\n"); // at 2006
+    EXPECT_EQ(lines[2], "fps 59, draw59, 0sec, toal 3sec\n"); // at 3009
+}
+
+TEST_F(FrameLoop, ReportShowsPlayingTimeInWholeSeconds) {
+    struct Case {
+        int playFrames;
+        const char* line;
+    } cases[] = {{119, "fps 1, draw1, 1sec, toal 1sec\n"},
+                 // a second late: the previous update armed skipDraw
+                 {120, "fps 1, draw0, 2sec, toal 2sec\n"},
+                 {59 * 60 + 59, "fps 1, draw1, 59sec, toal 3sec\n"}};
+    int now = 0;
+    size_t count = 0;
+    for (const Case& c : cases) {
+        // On the title screen playFrames stays at the last run's value.
+        now += 1001;
+        t.game->playFrames = c.playFrames;
+        ASSERT_TRUE(idleAt(now));
+        ASSERT_EQ(t.game->state, Title);
+        std::vector<std::string> lines = reportLines();
+        ASSERT_EQ(lines.size(), ++count);
+        EXPECT_EQ(lines.back(), c.line);
+    }
+}
+
+TEST_F(FrameLoop, SleepsUntilJustBeforeTheUpdateAndNeverPastIt) {
+    ASSERT_TRUE(idleAt(17));
+    for (int diff = 0; diff <= 16; ++diff) {
+        SCOPED_TRACE(diff);
+        int slept = t.window.sleptMs;
+        ASSERT_FALSE(idleAt(lastTick + diff));
+        // Wakes 1 ms before the update is due (or stays put when closer).
+        EXPECT_EQ(t.window.sleptMs - slept, diff < 16 ? 16 - diff : 0);
+        EXPECT_EQ(t.window.now - lastTick, diff < 16 ? 16 : diff);
+    }
+}
+
+TEST_F(FrameLoop, SleepingKeepsEveryUpdateOnTime) {
+    // Over ten simulated seconds every update lands exactly 17 ms after the
+    // previous one, and the loop spends most of its time asleep.
+    int previous = 0;
+    int updates = 0;
+    int idleCalls = 0;
+    while (t.window.now < 10000) {
+        int slept = t.window.sleptMs;
+        ++idleCalls;
+        if (idleAt(t.window.now)) {
+            ASSERT_EQ(t.window.now - previous, 17) << "update " << updates;
+            previous = t.window.now;
+            ++updates;
+        } else if (t.window.sleptMs == slept) {
+            ++t.window.now;
+        }
+    }
+    EXPECT_EQ(updates, 10000 / 17);
+    EXPECT_EQ(t.window.redisplays, updates);
+    EXPECT_GE(t.window.sleptMs, 15 * updates);
+    EXPECT_LE(idleCalls, 3 * updates + 3); // update, sleep, one 1 ms poll
+}
