@@ -25,6 +25,7 @@
 #include "tools/kestro-sim/key_script.h"
 #include "tools/kestro-sim/pilot.h"
 #include "tools/kestro-sim/png_writer.h"
+#include "tools/kestro-sim/profile.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ const char* const kUsage =
     "  --shot FRAME:FILE    write a PNG of that frame (repeatable)\n"
     "  --invulnerable       keep the player's hit points and fuel full\n"
     "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
+    "  --profile            time every update and draw; print the figures at the end\n"
     "  --help               this text\n";
 
 const char* stateName(int state) {
@@ -64,6 +66,7 @@ struct Options {
     int untilState = -1;
     bool trace = false;
     bool invulnerable = false;
+    bool profile = false;
     std::string dataFolder;
     std::map<long, std::string> shots;
 };
@@ -114,6 +117,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--until takes clear, over or title", false;
         } else if (a == "--trace") {
             o.trace = true;
+        } else if (a == "--profile") {
+            o.profile = true;
         } else if (a == "--invulnerable") {
             o.invulnerable = true;
         } else if (a == "--data") {
@@ -248,6 +253,7 @@ int main(int argc, char** argv) {
     Pilot pilot(options.pilot == Pilot::Normal ? Pilot::Normal : Pilot::Easy, options.keepAlly);
     KeyDriver keys;
     WorldDigest digest;
+    RunProfile profile;
     size_t nextEvent = 0;
     long frame = 0;
     bool shotFailed = false;
@@ -258,10 +264,26 @@ int main(int argc, char** argv) {
 
         if (options.invulnerable) keepPlayerWhole(game);
         window.now += 17;
+        int stateBefore = game.state;
+        double started = options.profile ? nowMs() : 0;
         game.update();
+        if (options.profile) {
+            double ms = nowMs() - started;
+            if (stateBefore == SetUp)
+                profile.setUpMs = ms;
+            else if (stateBefore == Title && game.state == Playing)
+                profile.newGameMs = ms;
+            else
+                profile.addUpdate(ms, game.stagePhase, game.state);
+        }
         if (options.invulnerable) keepPlayerWhole(game);
         ++frame;
+        started = options.profile ? nowMs() : 0;
         game.drawFrame();
+        if (options.profile) {
+            glFinish();
+            profile.addDraw(nowMs() - started);
+        }
         digest.foldFrame(game);
 
         if (options.trace)
@@ -282,6 +304,7 @@ int main(int argc, char** argv) {
                 "digest=%016" PRIx64 "%s\n",
                 stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
                 game.score, frame, digest.value, options.invulnerable ? " invulnerable=1" : "");
+    if (options.profile) profile.print();
     std::fflush(stdout);
     delete theGame;
     theGame = nullptr;

@@ -1,0 +1,115 @@
+#include "tools/kestro-sim/profile.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+namespace {
+std::atomic<size_t> inUse{0};
+std::atomic<size_t> peak{0};
+
+void* counted(size_t bytes) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) throw std::bad_alloc();
+    size_t now = inUse += malloc_usable_size(p);
+    size_t old = peak.load();
+    while (now > old && !peak.compare_exchange_weak(old, now)) {
+    }
+    return p;
+}
+
+void release(void* p) {
+    if (!p) return;
+    inUse -= malloc_usable_size(p);
+    std::free(p);
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1));
+    return v[i];
+}
+
+double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+} // namespace
+
+// The game allocates through new and delete only, so counting there measures
+// the game's own heap (the GL driver's allocations are not counted).
+void* operator new(size_t bytes) {
+    return counted(bytes);
+}
+void* operator new[](size_t bytes) {
+    return counted(bytes);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    release(p);
+}
+
+size_t heapInUse() {
+    return inUse.load();
+}
+size_t heapPeak() {
+    return peak.load();
+}
+
+long peakResidentKb() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+
+double nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void RunProfile::addUpdate(double ms, int phase, int state) {
+    updateMs.push_back(ms);
+    if (ms > worstMs) {
+        worstMs = ms;
+        worstPhase = phase;
+        worstState = state;
+        worstFrame = static_cast<long>(updateMs.size());
+    }
+}
+
+void RunProfile::print() const {
+    std::printf("profile updates=%zu update_mean_ms=%.4f update_p99_ms=%.4f update_max_ms=%.4f "
+                "max_at_frame=%ld max_in_phase=%d max_in_state=%d\n",
+                updateMs.size(), mean(updateMs), percentile(updateMs, 0.99), worstMs, worstFrame,
+                worstPhase, worstState);
+    std::printf("profile draw_mean_ms=%.4f draw_p99_ms=%.4f draw_max_ms=%.4f\n", mean(drawMs),
+                percentile(drawMs, 0.99),
+                drawMs.empty() ? 0.0 : *std::max_element(drawMs.begin(), drawMs.end()));
+    std::printf("profile setup_update_ms=%.3f new_game_ms=%.3f heap_peak_mb=%.2f "
+                "peak_rss_mb=%.1f\n",
+                setUpMs, newGameMs, static_cast<double>(heapPeak()) / 1048576.0,
+                static_cast<double>(peakResidentKb()) / 1024.0);
+}
