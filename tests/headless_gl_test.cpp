@@ -15,6 +15,7 @@ TEST_F(HeadlessGlTest, GivesACompatibilityContextWhosePixelsReadBack) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     ASSERT_NE(version, nullptr);
 
+    glDisable(GL_BLEND);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -41,6 +42,7 @@ TEST_F(HeadlessGlTest, GivesACompatibilityContextWhosePixelsReadBack) {
     EXPECT_EQ(all[0], 0); // lower left: blue
     EXPECT_EQ(all[2], 255);
     EXPECT_EQ(all[(479 * 640 + 639) * 4 + 0], 255); // upper right: red
+    glEnable(GL_BLEND);
 }
 
 TEST_F(HeadlessGlTest, EveryTestStartsFromABlackDrawable) {

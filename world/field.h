@@ -10,13 +10,14 @@ class _Field : public _Character {
   public:
     int windowColumns;
     int windowRows;
-    uint8_t* mapColours;     // 4 bytes per cell, row-major
-    float* windowPositions;  // 3 per window slot
-    float* windowColours;    // 4 per window slot
-    float* coastline;        // fractional column per map row
+    uint8_t* mapColours;    // 4 bytes per cell, row-major
+    float* windowPositions; // 3 per window slot
+    float* windowColours;   // 4 per window slot
+    float* coastline;       // fractional column per map row
     int mapColumns;
     int mapRows;
-    float cellSize; // world units
+    float cellSize;   // world units
+    int coastAttempt; // the coastline walk that was kept, 1..5000
 
     _Field();
     ~_Field();

@@ -10,8 +10,19 @@ void GlTest::SetUp() {
     std::string why;
     gl = testGlContext(&why);
     if (gl == nullptr) GTEST_SKIP() << why;
+    // The state every frame of the game starts from: full-window viewport,
+    // opaque black clear colour, additive blending, identity matrices.
     glViewport(0, 0, gl->width(), gl->height());
-    glClearColor(0, 0, 0, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT);
 }
 

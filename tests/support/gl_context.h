@@ -13,7 +13,8 @@
 HeadlessGl* testGlContext(std::string* why = nullptr);
 
 // Fixture: skips the test (with the reason) only when no context exists.
-// Each test starts from a cleared black drawable and a full-window viewport.
+// Each test starts from a cleared black drawable in the game's start-up GL
+// state: full-window viewport, blending on with (source alpha, one).
 class GlTest : public ::testing::Test {
   protected:
     void SetUp() override;
