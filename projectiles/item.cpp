@@ -1,9 +1,52 @@
 #include "projectiles/item.h"
 
-_Item::_Item() : label(nullptr), active(0), next(nullptr) {}
-_Item::~_Item() {}
-void _Item::addItem(float, float, float) {}
-void _Item::pruneItems() {}
-void _Item::removeNext() {}
-void _Item::destroyChain() {}
-void _Item::draw() {}
+#include "text/dot_text.h"
+
+_Item::_Item() : label(new _DotText()), active(0), next(nullptr) {
+    label->build("S", 1, 0.0f);
+}
+
+_Item::~_Item() {
+    delete label;
+}
+
+void _Item::addItem(float x, float y, float z) {
+    _Item* last = this;
+    while (last->next)
+        last = last->next;
+    _Item* item = new _Item();
+    item->active = 1;
+    item->position[0] = x;
+    item->position[1] = y;
+    item->position[2] = z;
+    item->radius = 100.0f; // pick-up reach, world units
+    last->next = item;
+}
+
+// Tail first, so one call on the head removes every taken item.
+void _Item::pruneItems() {
+    if (next) next->pruneItems();
+    if (next && !next->active) removeNext();
+}
+
+void _Item::removeNext() {
+    if (!next) return;
+    _Item* gone = next;
+    next = gone->next;
+    delete gone;
+}
+
+void _Item::destroyChain() {
+    if (!next) return;
+    next->destroyChain();
+    delete next;
+    next = nullptr;
+}
+
+void _Item::draw() {
+    if (next) next->draw();
+    if (!active) return;
+    static const float kColour[4] = {0.0f, 0.8f, 0.9f, 1.0f};
+    // Items lie on the ground: z plays no part in the label's position.
+    label->drawInWorld(position[0], position[1], radius * 0.4f, 1.0f, kColour);
+}

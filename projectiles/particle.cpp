@@ -1,8 +1,103 @@
 #include "projectiles/particle.h"
 
-_Particle::_Particle() {}
-_ParticlePool::_ParticlePool() : cursor(0) {}
-void _ParticlePool::emit(int, float, float, float, float, float, float, float, float, float, int,
-                         float, float, float, float) {}
-void _ParticlePool::update() {}
-void _ParticlePool::draw() {}
+#include <GL/gl.h>
+
+_Particle::_Particle() : colour{0, 0, 0, 0}, life(0), lifeLeft(0) {}
+
+_ParticlePool::_ParticlePool() : pointPositions{}, pointColours{}, batchIndices{}, cursor(0) {}
+
+// The z components are accepted for symmetry with the other effects but
+// particles always live on the ground plane.
+void _ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRadius, float vx,
+                         float vy, float /*vz*/, float speedSpread, float size, int life, float r,
+                         float g, float b, float a) {
+    for (int n = 0; n < count; ++n) {
+        // Only slots from the cursor onwards are searched; the cursor wraps
+        // by single steps, so free slots below it wait their turn.
+        int slot = cursor;
+        while (slot < kSlots && slots[slot].lifeLeft != 0)
+            ++slot;
+        if (slot == kSlots) continue;
+
+        float u1 = static_cast<float>(rand16()) / 65536.0f;
+        float u2 = static_cast<float>(rand16()) / 65536.0f;
+        float u3 = static_cast<float>(rand16()) / 65536.0f;
+        float u4 = static_cast<float>(rand16()) / 65536.0f;
+
+        _Particle& p = slots[slot];
+        float a1 = u1 * 2.0f * 3.141592f;
+        float r1 = u2 * spawnRadius;
+        p.position[0] = x + cosF(a1) * r1;
+        p.position[1] = y + sinF(a1) * r1;
+        p.position[2] = 0.0f;
+
+        float a2 = u3 * 2.0f * 3.141592f;
+        float s = u4 * speedSpread;
+        p.velocity[0] = vx + cosF(a2) * s;
+        p.velocity[1] = vy + sinF(a2) * s;
+        p.velocity[2] = 0.0f;
+
+        p.radius = size;
+        p.life = life;
+        p.lifeLeft = life;
+        p.colour[0] = r;
+        p.colour[1] = g;
+        p.colour[2] = b;
+        p.colour[3] = a;
+
+        cursor = (cursor + 1) % kSlots;
+    }
+}
+
+void _ParticlePool::update() {
+    for (int i = 0; i < kSlots; ++i) {
+        _Particle& p = slots[i];
+        if (p.lifeLeft == 0) continue;
+        p.lifeLeft -= 1;
+        p.position[0] += p.velocity[0];
+        p.position[1] += p.velocity[1];
+        p.position[2] += p.velocity[2];
+        float* pos = &pointPositions[i * 3];
+        pos[0] = p.position[0];
+        pos[1] = p.position[1];
+        pos[2] = 0.0f;
+        float* col = &pointColours[i * 4];
+        col[0] = p.colour[0];
+        col[1] = p.colour[1];
+        col[2] = p.colour[2];
+        col[3] = p.colour[3] * static_cast<float>(p.lifeLeft) / static_cast<float>(p.life);
+    }
+}
+
+namespace {
+// Point size is half the particle's size, in pixels.
+void flushBatch(float size, const uint16_t* indices, int count) {
+    glPointSize(size * 0.5f);
+    glDrawElements(GL_POINTS, count, GL_UNSIGNED_SHORT, indices);
+}
+} // namespace
+
+void _ParticlePool::draw() {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, pointPositions);
+    glColorPointer(4, GL_FLOAT, 0, pointColours);
+
+    // One draw call per run of equal sizes in slot order.
+    float size = 1.0f;
+    int batch = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        const _Particle& p = slots[i];
+        if (p.lifeLeft == 0) continue;
+        if (p.radius != size) {
+            if (batch != 0) flushBatch(size, batchIndices, batch);
+            batch = 0;
+            size = p.radius;
+        }
+        batchIndices[batch++] = static_cast<uint16_t>(i);
+    }
+    flushBatch(size, batchIndices, batch);
+
+    glDisableClientState(GL_COLOR_ARRAY);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
