@@ -42,7 +42,7 @@ bool atRunStart(const _Player* p) {
 } // namespace
 
 TEST_F(GameFlow, ConstructionLeavesTheGameInSetUp) {
-    EXPECT_EQ(g().state, SetUp);
+    EXPECT_EQ(g().state, GameState::SetUp);
     EXPECT_EQ(g().stateFrames, 0);
     EXPECT_EQ(g().difficulty, 2);
     EXPECT_EQ(g().keys, 0);
@@ -144,9 +144,11 @@ TEST_F(GameFlow, SpaceAndEscapeTogetherStartAndAbandonARun) {
     EXPECT_EQ(g().score, 0);
     EXPECT_TRUE(atRunStart(g().player));
     EXPECT_EQ(t.window.leaveRequests, 0);
-    // The new player saw ESC, so keeping it held does not quit.
+    // The ESC was copied into the old player's controls; the new player has
+    // seen no keys yet, so the next ESC (a key repeat) counts as fresh.
+    EXPECT_EQ(g().player->controls, 0);
     step(KEY_ESC);
-    EXPECT_EQ(t.window.leaveRequests, 0);
+    EXPECT_EQ(t.window.leaveRequests, 1);
 }
 
 TEST_F(GameFlow, ZoomTogglesOncePerPressInEveryInputState) {

@@ -58,7 +58,7 @@ geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "window is ${width}x${height}, not 640x480"
-xprop -id "$window" _NET_WM_ICON | grep -q '= 32, 32,' || fail "no 32x32 window icon"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no 32x32 window icon"
 
 # Report lines arrive one per second and are flushed as they are written.
 for _ in $(seq 80); do
@@ -74,12 +74,22 @@ fps=$(head -n1 "$work/out" | sed -E 's/^fps ([0-9]+),.*/\1/')
 [ "$fps" -ge 40 ] && [ "$fps" -le 60 ] || fail "update rate $fps per second"
 
 # SPACE starts a run, ESC returns to the title, a fresh ESC quits.
+# Real key events through XTEST into the focused window. The game samples the
+# key word once per update, so each key stays down for a few updates.
 send() {
-    xdotool key --window "$window" "$1" || fail "xdotool key $1"
+    xdotool keydown "$1" || fail "xdotool keydown $1"
+    sleep 0.15
+    xdotool keyup "$1" || fail "xdotool keyup $1"
     sleep 0.5
 }
-xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
 send space
+# A run is on: the playing time in the report starts counting.
+for _ in $(seq 40); do
+    tail -n1 "$work/out" | grep -qE ', [1-9][0-9]*sec, toal' && break
+    sleep 0.1
+done
+tail -n1 "$work/out" | grep -qE ', [1-9][0-9]*sec, toal' || fail "SPACE started no run"
 send Escape
 kill -0 "$game_pid" 2>/dev/null || fail "ESC during a run ended the game"
 send Escape
