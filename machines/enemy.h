@@ -7,7 +7,7 @@
 class _Enemy : public _Machine {
   public:
     int aiHold;
-    _Machine* target; // not owned
+    _Machine* target;  // not owned
     _Enemy* nextEnemy; // owned by the list
     _Enemy* prevEnemy;
     int lead;         // frames
@@ -25,4 +25,8 @@ class _Enemy : public _Machine {
 
     // AI (enemy_ai.cpp)
     void think();
+    // Pursuit controls from the aim point P = (px, py), f ahead and s to the
+    // left of the nose; returns the new control word.
+    int pursue(int controls, _Machine* target, float f, float s, float px, float py, bool easy);
+    void releaseDeadTarget();
 };
