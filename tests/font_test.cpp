@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/camera.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 #include "text/dot_text.h"
@@ -293,4 +294,25 @@ TEST_F(DotTextGl, DrawNumberDrawsNothingBeforeTextsOrForNegativeValues) {
     EXPECT_TRUE(litBetween(500, 516)); // 5: x 0.56 +- 0.05
     EXPECT_FALSE(litBetween(0, 420));
     EXPECT_FALSE(litBetween(520, 640));
+}
+
+TEST_F(DotTextGl, DrawInWorldTurnsWithTheViewAndSizesDotsByZoom) {
+    TestGame testGame;
+    _Camera& camera = *testGame.game->camera;
+    camera.zoom = 0.4f;
+    camera.heading = 90.0f;
+    _DotText hyphen;
+    hyphen.build("-", 1, 0.0f);
+    const float colour[4] = {1, 1, 1, 1};
+    hyphen.drawInWorld(0.0f, 0.0f, 0.1f, 20.0f, colour);
+    float size = 0;
+    glGetFloatv(GL_POINT_SIZE, &size);
+    EXPECT_FLOAT_EQ(size, 0.4f * 0.1f * 0.0625f * 20.0f + 0.5f);
+
+    // The hyphen's bar (x +-0.073, y +-0.009 unturned) stands upright when the
+    // view is turned by 90 degrees.
+    gl->swap();
+    EXPECT_TRUE(litBetween(314, 326));
+    EXPECT_FALSE(litBetween(0, 310));
+    EXPECT_FALSE(litBetween(330, 640));
 }
