@@ -432,3 +432,40 @@ TEST(MachineModel, ShapesAndScale) {
     EXPECT_NEAR(m.outline[2][1], 72.0f, 1e-4);
     EXPECT_NEAR(m.outline[32][0], 24.0f, 1e-4);
 }
+
+// The real frame: at the start of a run the player sits 550 units below the
+// view centre, 0.3 pixels per world unit in the near view.
+TEST_F(MachineDrawTest, PlayerSilhouetteInTheRealFrame) {
+    Game& game = *theGame;
+    game.update(); // set-up
+    ASSERT_EQ(game.state, Title);
+    game.keys = KEY_SPACE;
+    game.update();
+    ASSERT_EQ(game.state, Playing);
+    game.keys = 0;
+    game.drawFrame();
+    glFinish();
+    const int cx = 320;
+    const int cy = 240 - static_cast<int>(550 * 0.3f); // 75
+    auto isLine = [&](int x, int y) {
+        Rgba p = pixel(x, y);
+        return near(p.r, 230) && near(p.g, 240) && near(p.b, 255);
+    };
+    // The outline ring (radius 40 -> 12 pixels) shows its line colour on all sides.
+    struct Probe {
+        int dx, dy;
+    } probes[] = {{-12, 0}, {12, 0}, {0, 12}, {0, -12}};
+    for (const Probe& p : probes) {
+        bool found = false;
+        for (int y = cy + p.dy - 2; y <= cy + p.dy + 2 && !found; ++y) {
+            for (int x = cx + p.dx - 2; x <= cx + p.dx + 2 && !found; ++x) {
+                found = isLine(x, y);
+            }
+        }
+        EXPECT_TRUE(found) << "ring at " << p.dx << "," << p.dy;
+    }
+    // Nothing of it far from that spot: the ring does not show 20 pixels out.
+    for (const Probe& p : probes) {
+        EXPECT_FALSE(isLine(cx + p.dx * 2, cy + p.dy * 2)) << p.dx << "," << p.dy;
+    }
+}
