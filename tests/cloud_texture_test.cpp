@@ -1,3 +1,5 @@
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -6,6 +8,9 @@
 
 #include "machines/character.h"
 #include "shell/cloud_texture.h"
+#include "shell/game.h"
+#include "support/gl_context.h"
+#include "support/test_game.h"
 
 namespace {
 
@@ -44,6 +49,8 @@ uint64_t fnv1a(const Image& image) {
 void seedForTest() {
     reseedRandom(123456789u, 362436069u, 521288629u, 88675123u);
 }
+
+class CloudTextureUpload : public GlTest {};
 
 } // namespace
 
@@ -177,4 +184,32 @@ TEST(CloudTexture, WholeImageIsReproducibleAndUsesExactly87040Draws) {
     // Fixed for this seed: any change to the arithmetic, its precision or the
     // order of draws changes the clouds of every run.
     EXPECT_EQ(fnv1a(image), 0xe616372fd9ad73a5ull);
+}
+
+TEST_F(CloudTextureUpload, UploadsTheImageAsTheBoundRepeatingTexture) {
+    TestGame testGame;
+    seedForTest();
+    testGame.game->buildCloudTexture();
+    ASSERT_NE(testGame.game->cloudTexture, 0u);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), testGame.game->cloudTexture);
+
+    GLint width = 0, magFilter = 0, minFilter = 0, wrapS = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    EXPECT_EQ(width, kCloudSize);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(wrapS, GL_REPEAT);
+
+    Image uploaded(kCloudBytes);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+    seedForTest();
+    Image expected = blankImage(), scratch = blankImage();
+    generateCloudImage(expected.data(), scratch.data());
+    EXPECT_EQ(uploaded, expected);
 }
