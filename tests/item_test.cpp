@@ -132,10 +132,9 @@ class ItemDraw : public GlTest {
     // Pixels of the item colour (0, 0.8, 0.9) in the 100 x 100 box around (x, y).
     int labelPixels(int x, int y) {
         glFinish();
-        std::vector<uint8_t> box(100 * 100 * 4);
-        glReadPixels(320 + x - 50, 240 + y - 50, 100, 100, GL_RGBA, GL_UNSIGNED_BYTE, box.data());
+        readBox(x, y);
         int n = 0;
-        for (size_t i = 0; i < box.size(); i += 4)
+        for (size_t i = 0; i < sizeof box; i += 4)
             if (box[i] == 0 && std::abs(box[i + 1] - 204) <= 1 && std::abs(box[i + 2] - 230) <= 1)
                 ++n;
         return n;
@@ -143,8 +142,7 @@ class ItemDraw : public GlTest {
     // Columns of the 100 x 100 box around (x, y) holding any lit pixel.
     int labelWidth(int x, int y) {
         glFinish();
-        std::vector<uint8_t> box(100 * 100 * 4);
-        glReadPixels(320 + x - 50, 240 + y - 50, 100, 100, GL_RGBA, GL_UNSIGNED_BYTE, box.data());
+        readBox(x, y);
         int first = 100, last = -1;
         for (int i = 0; i < 100 * 100; ++i)
             if (box[i * 4 + 1] != 0) {
@@ -153,6 +151,10 @@ class ItemDraw : public GlTest {
             }
         return last < 0 ? 0 : last - first + 1;
     }
+    void readBox(int x, int y) {
+        glReadPixels(320 + x - 50, 240 + y - 50, 100, 100, GL_RGBA, GL_UNSIGNED_BYTE, box);
+    }
+    uint8_t box[100 * 100 * 4] = {};
     std::unique_ptr<TestGame> fixture;
 };
 
