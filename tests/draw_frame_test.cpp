@@ -169,3 +169,63 @@ TEST_F(DrawFrameTest, RadarDarkensItsSquareByHalf) {
         }
     }
 }
+
+TEST_F(DrawFrameTest, FrameEndsInTheStateTheNextOneRelies) {
+    startRun();
+    const int swaps = run.window.swaps;
+    drawAndRead();
+    EXPECT_EQ(run.window.swaps, swaps + 1);
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLint blend[2];
+    glGetIntegerv(GL_BLEND_SRC, &blend[0]);
+    glGetIntegerv(GL_BLEND_DST, &blend[1]);
+    EXPECT_EQ(blend[0], GL_SRC_ALPHA);
+    EXPECT_EQ(blend[1], GL_ONE_MINUS_SRC_ALPHA);
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1); // every push popped
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DrawFrameTest, TitleShowsNoGaugesAndNoRadar) {
+    game.update();
+    ASSERT_EQ(game.state, Title);
+    drawAndRead();
+    EXPECT_LT(brightestInRow(5, 8, 240), 200); // no fuel gauge frame
+    EXPECT_LT(brightestInRow(17, 20, 240), 200);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640); // the radar never set its viewport
+    EXPECT_EQ(viewport[3], 480);
+}
+
+// The score's digits sit centred on 0.95 - 0.03 per digit.
+TEST_F(DrawFrameTest, ScoreMovesLeftWithEachDigit) {
+    startRun();
+    game.score = -1; // negative numbers are not drawn: the bare background
+    drawAndRead();
+    const std::vector<uint8_t> background = all;
+    struct Case {
+        int score;
+        float centre;
+    } cases[] = {{0, 0.92f}, {88, 0.89f}, {80808, 0.80f}};
+    for (const Case& k : cases) {
+        game.score = k.score;
+        drawAndRead();
+        // Leftmost and rightmost columns the score changed, y 0.85..1.
+        int left = 640, right = -1;
+        for (int y = 444; y < 480; ++y)
+            for (int x = 320; x < 640; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (all[(y * 640 + x) * 4 + c] != background[(y * 640 + x) * 4 + c]) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+        ASSERT_LE(left, right) << k.score;
+        const float centre = (static_cast<float>(left + right + 1) / 2.0f) / 320.0f - 1.0f;
+        EXPECT_NEAR(centre, k.centre, 0.01f) << k.score;
+    }
+}
