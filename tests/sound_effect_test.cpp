@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/sound_bank.h"
+#include "platform/data_path.h"
+#include "platform/wave_out_recording.h"
+#include "support/sound_fixtures.h"
+
+namespace {
+
+class SoundEffect : public testing::Test {
+  protected:
+    RecordingWaveBackend recording;
+    std::string folder = makeScratchFolder();
+
+    void SetUp() override {
+        setWaveBackend(&recording);
+        setDataFolder(folder);
+        mkdir((folder + "/snd").c_str(), 0755);
+    }
+    void TearDown() override {
+        setWaveBackend(nullptr);
+        setDataFolder("");
+    }
+    void put(const char* name, const WaveImage& image) {
+        writeBytes(folder + "/snd/" + name, image.bytes);
+    }
+    std::vector<int16_t> lastWrite16() const {
+        const std::vector<uint8_t>& b = recording.writes.back().bytes;
+        std::vector<int16_t> out(b.size() / 2);
+        std::memcpy(out.data(), b.data(), b.size());
+        return out;
+    }
+};
+
+// A 16-bit mono file of constant samples, loaded as stereo for panning.
+WaveImage constant16(int16_t value, int frames) {
+    return WaveImage()
+        .format(16, 1, 1, 22050, 16)
+        .chunk("data", pcm16(std::vector<int16_t>(size_t(frames), value)));
+}
+
+TEST_F(SoundEffect, VoicesRotateAndTheNinthShotReusesVoiceZero) {
+    put("shot.wav", WaveImage().format(18, 1, 1, 22050, 8).chunk("data", {10, 20, 30}));
+    _SoundEffect shot;
+    shot.load(8, "snd\\shot.wav", true);
+    ASSERT_TRUE(shot.loaded);
+    ASSERT_EQ(recording.streams.size(), 8u);
+    for (const auto& s : recording.streams) {
+        EXPECT_EQ(s.format.channels, 2);
+        EXPECT_EQ(s.prepares, 1);
+    }
+    for (int i = 0; i < 9; i++)
+        shot.play(1.0f);
+    ASSERT_EQ(recording.writes.size(), 9u);
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(recording.writes[size_t(i)].stream, i);
+    EXPECT_EQ(recording.writes[8].stream, 0);
+    EXPECT_EQ(recording.writes[8].bytes, (std::vector<uint8_t>{10, 10, 20, 20, 30, 30}));
+    EXPECT_EQ(shot.next, 1);
+}
+
+TEST_F(SoundEffect, PlayScalesAroundTheSampleCentre) {
+    put("dam.wav", WaveImage().format(16, 1, 1, 22050, 8).chunk("data", {0, 1, 128, 255}));
+    put("hit.wav",
+        WaveImage().format(16, 1, 1, 22050, 16).chunk("data", pcm16({-32768, -3, 3, 32767})));
+    _SoundEffect dam, hit;
+    dam.load(4, "snd/dam.wav", false);
+    hit.load(4, "snd/hit.wav", false);
+    struct Case {
+        _SoundEffect* effect;
+        float volume;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {&dam, 0.0f, {128, 128, 128, 128}},
+        {&dam, 0.5f, {64, 64, 128, 191}}, // 0.5 * -127 + 128 = 64.5 truncates to 64
+        {&dam, 1.0f, {0, 1, 128, 255}},
+        {&hit, 0.0f, pcm16({0, 0, 0, 0})},
+        {&hit, 0.5f, pcm16({-16384, -1, 1, 16383})},
+    };
+    for (const Case& c : cases) {
+        const int before = c.effect->next;
+        c.effect->play(c.volume);
+        EXPECT_EQ(recording.writes.back().bytes, c.bytes) << "volume " << c.volume;
+        EXPECT_EQ(c.effect->next, (before + 1) % 4) << "a silent play still takes a voice";
+    }
+}
+
+TEST_F(SoundEffect, PanningGainsFallOnLeftAndRightSamples) {
+    put("brake.wav", constant16(20000, 2));
+    _SoundEffect brake;
+    brake.load(4, "snd/brake.wav", true);
+    brake.playPanned(-1.0f, 1.0f);
+    EXPECT_EQ(lastWrite16(), (std::vector<int16_t>{20000, 0, 20000, 0}));
+    brake.playPanned(0.5f, 0.5f); // left 0.125, right 0.375
+    EXPECT_EQ(lastWrite16(), (std::vector<int16_t>{2500, 7500, 2500, 7500}));
+
+    const size_t writes = recording.writes.size();
+    const int next = brake.next;
+    brake.playPanned(0.3f, 0.0f);
+    EXPECT_EQ(recording.writes.size(), writes) << "volume 0 uses no voice";
+    EXPECT_EQ(brake.next, next);
+}
+
+TEST_F(SoundEffect, PlayAtFadesWithTheSquareOfDistanceAndPansBySide) {
+    put("brake.wav", constant16(20000, 1));
+    _SoundEffect brake;
+    brake.load(4, "snd/brake.wav", true);
+    const float side[2] = {0.0f, -1.0f}; // facing +x: right is -y
+    const float listener[3] = {100.0f, 200.0f, 50.0f};
+    struct Case {
+        const char* name;
+        float source[3];
+        bool plays;
+        int16_t left, right;
+    };
+    const std::vector<Case> cases = {
+        {"same place, other height: centred, full", {100, 200, 900}, true, 10000, 10000},
+        {"2250 ahead: gain 0.25, centred", {2350, 200, 50}, true, 2500, 2500},
+        {"2250 to the right", {100, -2050, 50}, true, 0, 5000},
+        {"2250 to the left", {100, 2450, 50}, true, 5000, 0},
+        {"4500 away: silent", {4600, 200, 50}, false, 0, 0},
+        {"beyond 4500: silent", {100, 9000, 50}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t writes = recording.writes.size();
+        brake.playAt(side, c.source, listener);
+        ASSERT_EQ(recording.writes.size(), writes + (c.plays ? 1 : 0));
+        if (c.plays) {
+            EXPECT_EQ(lastWrite16(), (std::vector<int16_t>{c.left, c.right}));
+        }
+    }
+}
+
+TEST_F(SoundEffect, MissingFileWarnsOnceAndStaysSilent) {
+    _SoundEffect item;
+    testing::internal::CaptureStderr();
+    item.load(4, "snd/item.wav", false);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "/item.wav: WAVEファイルを開けません\n");
+    EXPECT_FALSE(item.loaded);
+    EXPECT_TRUE(recording.streams.empty());
+    item.play(1.0f);
+    item.playPanned(0.0f, 1.0f);
+    EXPECT_TRUE(recording.writes.empty());
+}
+
+TEST_F(SoundEffect, TeardownStopsAndClosesEveryVoiceOnce) {
+    put("can.wav", constant16(5, 4));
+    {
+        _SoundEffect can;
+        can.load(4, "snd/can.wav", false);
+        can.play(1.0f);
+    }
+    ASSERT_EQ(recording.streams.size(), 4u);
+    for (const auto& s : recording.streams) {
+        EXPECT_FALSE(s.open);
+        EXPECT_EQ(s.resets, 1);
+        EXPECT_EQ(s.unprepares, 1);
+    }
+    EXPECT_EQ(recording.failedCalls, 0);
+}
+
+// The game's own generated sounds: every effect loads with its voices.
+TEST_F(SoundEffect, BankLoadsTheBuiltSounds) {
+    setDataFolder(KESTRO_BUILD_DIR);
+    testing::internal::CaptureStderr();
+    {
+        _SoundBank bank;
+        const int voices[7] = {4, 8, 4, 4, 2, 4, 1};
+        const int channels[7] = {1, 2, 1, 2, 1, 1, 1};
+        for (int i = 0; i < 7; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(bank.effects[i].loaded);
+            EXPECT_EQ(bank.effects[i].voices, voices[i]);
+            EXPECT_EQ(bank.effects[i].format.channels, channels[i]);
+            EXPECT_GT(bank.effects[i].sampleBytes, 1000u);
+        }
+        EXPECT_EQ(recording.streams.size(), 27u);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const auto& s : recording.streams)
+        EXPECT_FALSE(s.open);
+}
+
+} // namespace

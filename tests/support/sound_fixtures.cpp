@@ -1,0 +1,158 @@
+#include "support/sound_fixtures.h"
+
+#include <stdlib.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+WaveImage::WaveImage() : bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'} {}
+
+WaveImage& WaveImage::u16(uint32_t v) {
+    bytes.push_back(uint8_t(v));
+    bytes.push_back(uint8_t(v >> 8));
+    return *this;
+}
+
+WaveImage& WaveImage::u32(uint32_t v) {
+    u16(v & 0xFFFF);
+    return u16(v >> 16);
+}
+
+WaveImage& WaveImage::id(const char* fourCC) {
+    bytes.insert(bytes.end(), fourCC, fourCC + 4);
+    return *this;
+}
+
+WaveImage& WaveImage::raw(const std::vector<uint8_t>& data) {
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return *this;
+}
+
+WaveImage& WaveImage::format(uint32_t length, int tag, int channels, int rate, int bits) {
+    id("fmt ");
+    u32(length);
+    const uint32_t align = uint32_t(channels * bits / 8);
+    WaveImage b;
+    b.bytes.clear();
+    b.u16(uint32_t(tag)).u16(uint32_t(channels)).u32(uint32_t(rate));
+    b.u32(12345); // a wrong average rate: the loader recomputes it
+    b.u16(align).u16(uint32_t(bits)).u16(0);
+    b.bytes.resize(length, 0);
+    return raw(b.bytes);
+}
+
+WaveImage& WaveImage::chunk(const char* fourCC, const std::vector<uint8_t>& body) {
+    id(fourCC);
+    u32(uint32_t(body.size()));
+    return raw(body);
+}
+
+WaveImage& WaveImage::truncate(size_t n) {
+    bytes.resize(n);
+    return *this;
+}
+
+std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> out;
+    for (int16_t s : samples) {
+        out.push_back(uint8_t(uint16_t(s)));
+        out.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    return out;
+}
+
+std::string makeScratchFolder() {
+    char name[] = "/tmp/kestro-sound-XXXXXX";
+    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+    return name;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void writeOgg(const std::string& path, int frames, const std::function<float(int, int)>& sample) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    vorbis_encode_init_vbr(&vi, 2, 44100, 0.0f);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 7);
+    ogg_packet h1, h2, h3;
+    vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
+    ogg_stream_packetin(&os, &h1);
+    ogg_stream_packetin(&os, &h2);
+    ogg_stream_packetin(&os, &h3);
+    ogg_page page;
+    auto put = [&] {
+        std::fwrite(page.header, 1, size_t(page.header_len), f);
+        std::fwrite(page.body, 1, size_t(page.body_len), f);
+    };
+    while (ogg_stream_flush(&os, &page))
+        put();
+    int done = 0;
+    bool eos = false, ended = false;
+    while (!eos) {
+        const int chunk = frames - done < 4096 ? frames - done : 4096;
+        if (chunk == 0) {
+            if (ended) break;
+            vorbis_analysis_wrote(&vd, 0);
+            ended = true;
+        } else {
+            float** in = vorbis_analysis_buffer(&vd, chunk);
+            for (int i = 0; i < chunk; i++) {
+                in[0][i] = sample(done + i, 0);
+                in[1][i] = sample(done + i, 1);
+            }
+            vorbis_analysis_wrote(&vd, chunk);
+            done += chunk;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet p;
+            while (vorbis_bitrate_flushpacket(&vd, &p)) {
+                ogg_stream_packetin(&os, &p);
+                while (!eos && ogg_stream_pageout(&os, &page)) {
+                    put();
+                    eos = ogg_page_eos(&page) != 0;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    std::fclose(f);
+}
+
+std::vector<int16_t> decodeOgg(const std::string& path) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) throw std::runtime_error("cannot decode " + path);
+    std::vector<int16_t> out;
+    char buffer[4096];
+    int bitstream = 0;
+    long got;
+    while ((got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &bitstream)) > 0) {
+        size_t at = out.size();
+        out.resize(at + size_t(got) / 2);
+        std::memcpy(out.data() + at, buffer, size_t(got));
+    }
+    ov_clear(&vf);
+    return out;
+}
