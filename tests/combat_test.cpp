@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
+#include "audio/sound_bank.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
+#include "platform/wave_out_recording.h"
 #include "projectiles/item.h"
 #include "support/machine_arena.h"
 
@@ -316,6 +322,134 @@ TEST_F(Combat, AWreckedPlayerPicksNothingUp) {
     game->player->wrecked = 1;
     game->player->collectItems();
     EXPECT_EQ(game->items->next->active, 1);
+}
+
+// Every effect loaded from a tiny WAV of our own, on a recording backend, so
+// a test can see which effects a hit plays.
+class CombatSounds : public ::testing::Test {
+  protected:
+    RecordingWaveBackend recording;
+    MachineArena arena;
+    Game* game = arena.game;
+    _Bullet bullet;
+    std::vector<int> effectOfStream;
+
+    CombatSounds() {
+        setWaveBackend(&recording);
+        const char* names[7] = {"hit", "shot", "can", "brake", "brake_l", "dam", "item"};
+        std::filesystem::create_directories(arena.testGame.folder + "snd");
+        for (const char* name : names)
+            writeWave(arena.testGame.folder + "snd/" + name + ".wav");
+        delete game->sounds;
+        game->sounds = new _SoundBank();
+        for (int id = 0; id < 7; id++) {
+            const _SoundEffect& e = game->sounds->effects[id];
+            EXPECT_TRUE(e.loaded) << id;
+            for (int v = 0; v < e.voices; v++) {
+                int stream = recording.streamIndex(e.handles[v]);
+                if (stream >= static_cast<int>(effectOfStream.size()))
+                    effectOfStream.resize(stream + 1, -1);
+                effectOfStream[stream] = id;
+            }
+        }
+    }
+    ~CombatSounds() override { setWaveBackend(nullptr); }
+
+    static void writeWave(const std::string& path) {
+        const uint8_t samples[16] = {128, 160, 192, 160, 128, 96, 64, 96,
+                                     128, 160, 192, 160, 128, 96, 64, 96};
+        auto u32 = [](std::ofstream& f, uint32_t v) {
+            for (int i = 0; i < 4; i++)
+                f.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        auto u16 = [](std::ofstream& f, uint16_t v) {
+            f.put(static_cast<char>(v & 0xFF));
+            f.put(static_cast<char>(v >> 8));
+        };
+        std::ofstream f(path, std::ios::binary);
+        f.write("RIFF", 4);
+        u32(f, 36 + sizeof samples);
+        f.write("WAVEfmt ", 8);
+        u32(f, 16);
+        u16(f, 1);     // PCM
+        u16(f, 1);     // mono
+        u32(f, 11025); // samples per second
+        u32(f, 11025);
+        u16(f, 1); // block align
+        u16(f, 8); // bits per sample
+        f.write("data", 4);
+        u32(f, sizeof samples);
+        f.write(reinterpret_cast<const char*>(samples), sizeof samples);
+    }
+
+    // Effects played since the last call, in order.
+    std::vector<int> played() {
+        std::vector<int> ids;
+        for (size_t i = seen; i < recording.writes.size(); i++)
+            ids.push_back(effectOfStream.at(recording.writes[i].stream));
+        seen = recording.writes.size();
+        return ids;
+    }
+    void hit(_Machine* m, int power) {
+        bullet.power = power;
+        bullet.active = 1;
+        m->takeHit(&bullet);
+    }
+
+  private:
+    size_t seen = 0;
+};
+
+TEST_F(CombatSounds, HitsAndKillsPlayTheirEffects) {
+    using V = std::vector<int>;
+    _Player* p = game->player;
+    p->position[1] = 0; // within hearing of everything below
+
+    hit(p, 20);
+    EXPECT_EQ(played(), V{SoundDam});
+    _Machine* m = arena.addMachine(4, 1, 100, 0);
+    hit(m, 20);
+    EXPECT_EQ(played(), V{SoundHit});
+    m->shieldFrames = 10;
+    hit(m, 20);
+    EXPECT_EQ(played(), V{SoundHit}); // no damage, but the hit still sounds
+    hit(m, -2);
+    m->takeHit(nullptr);
+    EXPECT_EQ(played(), V{}); // repair shots and bullet-less hits are silent
+
+    m->shieldFrames = 0;
+    m->hp = 1;
+    hit(m, 20);
+    EXPECT_EQ(played(), V{SoundBrake}); // positional, at the wreck
+
+    game->difficulty = 0;
+    _Machine* easy = arena.addMachine(3, 1, 0, 100);
+    _Machine* normal = arena.addMachine(2, 1, 0, 200);
+    easy->hp = normal->hp = 1;
+    hit(easy, 20);
+    EXPECT_EQ(played(), V{SoundItem}); // it chose the difficulty
+    hit(normal, 20);
+    EXPECT_EQ(played(), V{SoundBrake});
+
+    _Machine* boss = arena.addMachine(12, 1, 0, 300);
+    boss->hp = 1;
+    hit(boss, 20);
+    EXPECT_EQ(played(), V{SoundBrakeL});
+
+    _Machine* swept = arena.addMachine(4, 1, 0, 400);
+    swept->hp = 0;
+    swept->takeHit(nullptr);
+    EXPECT_EQ(played(), V{});
+
+    // Beyond 4500 units a wreck cannot be heard.
+    _Machine* far = arena.addMachine(4, 1, 0, 4600);
+    far->hp = 1;
+    hit(far, 20);
+    EXPECT_EQ(played(), V{});
+
+    game->items->addItem(0, 0, 0);
+    p->collectItems();
+    EXPECT_EQ(played(), V{SoundItem});
 }
 
 // A kind-4 enemy 400 ahead of the player, Z held: spread gun and missiles
