@@ -58,11 +58,20 @@ run: build
 	./$(BUILD)/kestro-blast
 
 # Release tree with every test, then the AddressSanitizer + UBSan tree without
-# the end-to-end scripts. Both always run; the target fails if either failed.
-test: test-deps build build-sanitize
+# the end-to-end scripts. A file that fails to compile does not stop the rest
+# (ninja -k 0; its tests then fail in ctest); both trees always run and the
+# target fails if any build or test failed.
+test: test-deps
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_SANITIZE=ON)
 	@status=0; \
+	echo "== build: release ($(BUILD)) =="; \
+	cmake --build $(BUILD) -j $(JOBS) -- -k 0 || status=1; \
+	echo "== build: sanitizers ($(SANITIZE_BUILD)) =="; \
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) -- -k 0 || status=1; \
 	echo "== ctest: release ($(BUILD)) =="; \
 	(cd $(BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	echo "== ctest: sanitizers ($(SANITIZE_BUILD)) =="; \
 	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) -LE e2e --output-on-failure) || status=1; \
+	[ $$status = 0 ] && echo "make test: all builds and tests passed" || echo "make test: FAILED"; \
 	exit $$status
