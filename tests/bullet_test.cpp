@@ -1,5 +1,6 @@
 // Weapons: volleys, cooldowns, heat, homing, targeting, hit tests, team rules
 // and the kill award, on real holders and machines inside a real Game.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "machines/enemy.h"
 #include "machines/player.h"
+#include "support/gl_context.h"
 #include "support/machine_arena.h"
 
 namespace {
@@ -276,6 +278,63 @@ TEST_F(Weapons, AcquireTargetPicksTheNearestInsideTheForwardCone) {
     EXPECT_EQ(h->acquireTarget(true), tie);
 }
 
+TEST_F(Weapons, BulletModelsScaleThePoolRadiusOnEveryRebuild) {
+    const struct {
+        int type;
+        float radius, tip, halfWidth;
+    } cases[] = {
+        {1, 5, 10, 7.5f}, {2, 5, 10, 4},   {7, 5, 10, 7.5f}, {4, 10, 40, 8},
+        {5, 10, 40, 8},   {8, 80, 80, 64}, {10, 5, 10, 4},
+    };
+    for (auto c : cases) {
+        _BulletHolder* h = arena.addHolder(3, c.type, 0, game->player);
+        EXPECT_FLOAT_EQ(h->radius, c.radius) << c.type;
+        EXPECT_FLOAT_EQ(h->bullets[2].radius, c.radius) << c.type;
+        ASSERT_EQ(h->vertexCount, 5);
+        ASSERT_EQ(h->indexCount, 6);
+        EXPECT_FLOAT_EQ(h->vertices[0], c.tip) << c.type;
+        EXPECT_FLOAT_EQ(h->vertices[4], c.halfWidth) << c.type;
+        EXPECT_FLOAT_EQ(h->vertices[6], -c.tip) << c.type;
+        EXPECT_EQ(h->indices[5], 0);
+    }
+    // The factor applies again on each call, as when the stage changes a type.
+    _BulletHolder* h = arena.addHolder(3, 4, 0, game->player);
+    h->setBulletType(4);
+    EXPECT_FLOAT_EQ(h->bullets[0].radius, 20.0f);
+    h->setBulletType(2);
+    EXPECT_FLOAT_EQ(h->bullets[0].radius, 20.0f);
+}
+
+TEST_F(Weapons, RangeLinesSpanTheBulletsReach) {
+    _BulletHolder* gun = arena.addHolder(1, 2, 0, game->player);
+    ASSERT_EQ(gun->lineVertexCount, 3);
+    EXPECT_FLOAT_EQ(gun->lineVertices[3], 54 * 50.0f);
+    EXPECT_FLOAT_EQ(gun->lineVertices[6], 60 * 50.0f);
+    EXPECT_FLOAT_EQ(gun->lineColours[2], 0.8f); // the blue line of the long gun
+    EXPECT_FLOAT_EQ(gun->lineColours[11], 0.0f);
+
+    _BulletHolder* twin = arena.addHolder(1, 6, 0, game->player);
+    ASSERT_EQ(twin->lineVertexCount, 6);
+    ASSERT_EQ(twin->lineIndexCount, 6);
+    const uint16_t order[6] = {0, 1, 2, 5, 4, 3};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(twin->lineIndices[i], order[i]);
+    const double a = 10.0 * kRadPerDeg;
+    EXPECT_FLOAT_EQ(twin->lineVertices[1], -20.0f); // right-hand line first
+    EXPECT_NEAR(twin->lineVertices[6], 3000 * std::cos(a), 1e-2);
+    EXPECT_NEAR(twin->lineVertices[7], -20 - 3000 * std::sin(a), 1e-2);
+    EXPECT_FLOAT_EQ(twin->lineVertices[10], 20.0f);
+    EXPECT_NEAR(twin->lineVertices[16], 20 + 3000 * std::sin(a), 1e-2);
+
+    const struct {
+        int type;
+        bool shown;
+    } shown[] = {{1, false}, {2, true},  {3, true}, {4, false}, {5, false},
+                 {6, true},  {7, false}, {8, true}, {9, false}, {10, false}};
+    for (auto c : shown)
+        EXPECT_EQ(arena.addHolder(1, c.type, 0, game->player)->showRangeLine, c.shown) << c.type;
+}
+
 TEST_F(Weapons, HitTestSweepsTheNextFrameOfFlight) {
     _BulletHolder* h = arena.addHolder(1, 2, 0, game->player); // bullet radius 5
     _Bullet* b = &h->bullets[0];
@@ -412,6 +471,68 @@ TEST_F(Weapons, TargetsOutliveNoBulletThatPointsAtThem) {
     for (int i = 0; i < 60; i++)
         missiles->update();
     EXPECT_EQ(missile->target, nullptr);
+}
+
+class WeaponDrawing : public GlTest {
+  protected:
+    MachineArena arena;
+    const float zero[3] = {0, 0, 0};
+
+    void SetUp() override {
+        GlTest::SetUp();
+        if (IsSkipped()) return;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    void worldSpan(float halfWidth) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-halfWidth, halfWidth, -halfWidth * 0.75, halfWidth * 0.75, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+    }
+};
+
+TEST_F(WeaponDrawing, BulletsAreDrawnTurnedToTheirHeading) {
+    worldSpan(320); // one world unit per pixel
+    _BulletHolder* h = arena.addHolder(2, 8, 0, arena.game->player);
+    const float red[4] = {1, 0, 0, 1};
+    std::copy(red, red + 4, h->colour);
+    const float along[3] = {100, 0, 0};
+    const float up[3] = {0, 150, 0};
+    h->launch(along, zero, 0.0f);
+    h->launch(up, zero, 90.0f);
+    h->draw();
+    EXPECT_EQ(pixel(320 + 100, 240).r, 255);
+    EXPECT_EQ(pixel(320 + 140, 240 + 50).r, 255); // 160 long, 128 wide
+    EXPECT_EQ(pixel(320 + 170, 240 + 50).r, 0);   // beside the pointed nose
+    EXPECT_EQ(pixel(320, 240 + 150 + 70).r, 255);
+    EXPECT_EQ(pixel(320, 240).r, 0);
+    EXPECT_EQ(pixel(320 + 150, 240 + 150).r, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(WeaponDrawing, RangeLineFadesAlongTheReachAndRestoresTheState) {
+    worldSpan(4000); // 12.5 world units per pixel
+    _BulletHolder* cannon = arena.addHolder(1, 8, 0, arena.game->player);
+    _BulletHolder* spread = arena.addHolder(1, 1, 0, arena.game->player);
+    spread->drawRangeLine(); // no range line for the spread gun
+    EXPECT_EQ(pixel(360, 240).r, 0);
+    cannon->drawRangeLine();
+    int nearEnd = pixel(320 + 40, 240).r; // 500 units out
+    int farEnd = pixel(320 + 260, 240).r; // 3250 units out
+    EXPECT_GT(nearEnd, 60);
+    EXPECT_GT(nearEnd, farEnd);
+    EXPECT_GT(pixel(360, 243).r, 0); // 9 pixels wide
+    EXPECT_EQ(pixel(360, 250).r, 0);
+    EXPECT_EQ(pixel(320 - 40, 240).r, 0);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace
