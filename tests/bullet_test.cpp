@@ -4,13 +4,51 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "support/gl_context.h"
 #include "support/machine_arena.h"
+
+// Counts every allocation of this test program, so that a test can show
+// that firing and flying allocate nothing.
+std::atomic<long> allocations{0};
+
+// AddressSanitizer keeps its own allocator, so the count is taken only in
+// plain builds. The replacements pair malloc with free themselves; the
+// compiler cannot see that through its inlining.
+#ifndef __SANITIZE_ADDRESS__
+#define KESTRO_COUNTS_ALLOCATIONS 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    allocations++;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -333,6 +371,30 @@ TEST_F(Weapons, RangeLinesSpanTheBulletsReach) {
                  {6, true},  {7, false}, {8, true}, {9, false}, {10, false}};
     for (auto c : shown)
         EXPECT_EQ(arena.addHolder(1, c.type, 0, game->player)->showRangeLine, c.shown) << c.type;
+}
+
+TEST_F(Weapons, FiringFlyingAndHittingNeverAllocate) {
+#ifndef KESTRO_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "allocations are counted only without AddressSanitizer";
+#endif
+    _Player* p = game->player;
+    p->position[1] = 0;
+    p->heading = 0;
+    _Machine* m = arena.addMachine(4, 1, 300, 0);
+    m->hp = m->maxHp = 1000000;
+    _Machine* ally = arena.addMachine(4, 0, 600, 0);
+    long probe = allocations.load();
+    _BulletHolder* fan = arena.addHolder(100, 9, 1, ally, 180.0f);
+    ASSERT_GT(allocations.load(), probe); // the counter sees the pool being made
+    long before = allocations.load();
+    for (int frame = 0; frame < 300; frame++) {
+        p->controls = KEY_Z | KEY_X;
+        p->update();
+        fan->fire();
+        fan->update();
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_LT(m->hp, 1000000); // the walk really hit something
 }
 
 TEST_F(Weapons, HitTestSweepsTheNextFrameOfFlight) {
