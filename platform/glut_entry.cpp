@@ -3,6 +3,8 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <csignal>
+
 #include "platform/glut_window_system.h"
 #include "platform/window_icon.h"
 #include "shell/frame_loop.h"
@@ -40,6 +42,10 @@ int runGlutGame() {
     static char second[] = "bar";
     static char* argv[] = {name, second, nullptr};
     int argc = 2;
+
+    // A report line into a closed pipe must not end the game: the write
+    // fails quietly instead.
+    std::signal(SIGPIPE, SIG_IGN);
 
     setWindowSystem(&glutSystem);
     glutInitWindowSize(640, 480);

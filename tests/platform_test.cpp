@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/data_path.h"
+#include "platform/headless_window_system.h"
+#include "platform/message_box.h"
+#include "platform/window_system.h"
+#include "resources/icon.h"
+
+TEST(DataPath, FilesLieBesideTheExecutableUnlessAFolderIsSet) {
+    std::string exe(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size());
+    ASSERT_GT(n, 0);
+    exe.resize(static_cast<size_t>(n));
+    std::string folder = exe.substr(0, exe.rfind('/') + 1);
+
+    setDataFolder("");
+    EXPECT_EQ(dataPath("snd/hit.wav"), folder + "snd/hit.wav");
+    EXPECT_EQ(dataPath("score.dat"), folder + "score.dat");
+
+    setDataFolder("/tmp/somewhere");
+    EXPECT_EQ(dataPath("score.dat"), "/tmp/somewhere/score.dat");
+    setDataFolder("/tmp/other/");
+    EXPECT_EQ(dataPath("snd/bgm.ogg"), "/tmp/other/snd/bgm.ogg");
+    setDataFolder("");
+    EXPECT_EQ(dataPath("score.dat"), folder + "score.dat");
+}
+
+TEST(DataPath, LongFoldersAreNotCut) {
+    std::string deep = "/tmp/" + std::string(600, 'a') + "/" + std::string(600, 'b');
+    setDataFolder(deep);
+    EXPECT_EQ(dataPath("score.dat"), deep + "/score.dat");
+    setDataFolder("");
+}
+
+TEST(MessageBox, WritesCaptionAndTextAsOneLineOnStandardError) {
+    std::FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stderr);
+    int saved = dup(fileno(stderr));
+    ASSERT_GE(saved, 0);
+    dup2(fileno(capture), fileno(stderr));
+    showMessageBox("snd/hit.wav", "WAVEファイルを開けません\n2行目");
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+
+    std::rewind(capture);
+    char buffer[256] = {};
+    size_t n = std::fread(buffer, 1, sizeof buffer - 1, capture);
+    std::fclose(capture);
+    EXPECT_EQ(std::string(buffer, n), "snd/hit.wav: WAVEファイルを開けません 2行目\n");
+}
+
+TEST(WindowSystem, HeadlessClockAdvancesOnlyByTestAndSleep) {
+    HeadlessWindowSystem headless;
+    setWindowSystem(&headless);
+    WindowSystem& ws = windowSystem();
+    EXPECT_EQ(&ws, &headless);
+    headless.now = 40;
+    ws.sleepMs(0);
+    ws.sleepMs(-3);
+    EXPECT_EQ(ws.elapsedMs(), 40);
+    EXPECT_EQ(headless.sleepCalls, 0);
+    ws.sleepMs(15);
+    EXPECT_EQ(ws.elapsedMs(), 55);
+    EXPECT_EQ(headless.lastSleepMs, 15);
+    ws.postRedisplay();
+    ws.leaveMainLoop();
+    EXPECT_EQ(headless.redisplays, 1);
+    EXPECT_EQ(headless.leaveRequests, 1);
+    setWindowSystem(nullptr);
+    // Without one installed, a fallback still answers.
+    EXPECT_NE(&windowSystem(), &headless);
+}
+
+TEST(Icon, ShowsTheMachineNoseUpOnADarkGround) {
+    const uint32_t* p = iconPixels();
+    const uint32_t line = 0xFFE6F0FFu;
+    auto at = [&](int row, int column) { return p[row * kIconSize + column]; };
+    for (int i = 0; i < kIconSize * kIconSize; ++i)
+        ASSERT_EQ(p[i] >> 24, 0xFFu) << i;
+    EXPECT_NE(at(0, 0), line);
+    EXPECT_NE(at(31, 31), line);
+    EXPECT_EQ(at(6, 16), line);  // the nose, above the centre
+    EXPECT_EQ(at(28, 16), line); // the tail
+    // Left and right halves mirror each other.
+    for (int row = 0; row < kIconSize; ++row)
+        for (int column = 0; column < kIconSize / 2; ++column)
+            ASSERT_EQ(at(row, column), at(row, kIconSize - 1 - column)) << row << "," << column;
+}
