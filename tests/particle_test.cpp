@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ struct CursorCase {
     std::vector<int> expectSlots; // slots that become live, in order
     int expectCursor;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CursorRule : public ::testing::TestWithParam<CursorCase> {};
 
