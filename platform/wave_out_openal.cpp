@@ -5,6 +5,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/wave_out.h"
@@ -48,7 +52,16 @@ class OpenAlBackend : public WaveBackend {
     ALCcontext* context = nullptr;
 
     bool start() {
+        // A machine without a sound device makes the audio libraries write
+        // their failed attempts to standard error; the game stays quiet.
+        std::fflush(stderr);
+        const int savedError = dup(2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (savedError >= 0 && null >= 0) dup2(null, 2);
         device = alcOpenDevice(nullptr);
+        if (savedError >= 0 && null >= 0) dup2(savedError, 2);
+        if (null >= 0) ::close(null);
+        if (savedError >= 0) ::close(savedError);
         if (!device) return false;
         context = alcCreateContext(device, nullptr);
         if (!context || !alcMakeContextCurrent(context)) {
