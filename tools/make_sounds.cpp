@@ -41,7 +41,7 @@ double midiHz(int note) {
 
 // ---- WAVE files ----
 
-struct WaveSpec {
+struct WaveLayout {
     int rate;
     int channels;
     int bits;
@@ -69,18 +69,19 @@ bool writeFile(const std::string& path, const void* data, size_t size) {
 }
 
 // samples: interleaved by channel, -1..1.
-bool writeWave(const std::string& path, const WaveSpec& spec, const std::vector<double>& samples) {
+bool writeWave(const std::string& path, const WaveLayout& layout,
+               const std::vector<double>& samples) {
     std::vector<uint8_t> data;
     for (double s : samples) {
         double v = clamp1(s);
-        if (spec.bits == 8) {
+        if (layout.bits == 8) {
             data.push_back(uint8_t(std::lround(v * 127.0) + 128));
         } else {
             put16(data, uint16_t(int16_t(std::lround(v * 32767.0))));
         }
     }
-    const uint32_t blockAlign = uint32_t(spec.channels * spec.bits / 8);
-    const uint32_t formatLength = spec.extendedFormat ? 18 : 16;
+    const uint32_t blockAlign = uint32_t(layout.channels * layout.bits / 8);
+    const uint32_t formatLength = layout.extendedFormat ? 18 : 16;
     std::vector<uint8_t> file;
     putId(file, "RIFF");
     put32(file, 0); // patched below
@@ -88,13 +89,13 @@ bool writeWave(const std::string& path, const WaveSpec& spec, const std::vector<
     putId(file, "fmt ");
     put32(file, formatLength);
     put16(file, 1);
-    put16(file, uint32_t(spec.channels));
-    put32(file, uint32_t(spec.rate));
-    put32(file, blockAlign * uint32_t(spec.rate));
+    put16(file, uint32_t(layout.channels));
+    put32(file, uint32_t(layout.rate));
+    put32(file, blockAlign * uint32_t(layout.rate));
     put16(file, blockAlign);
-    put16(file, uint32_t(spec.bits));
-    if (spec.extendedFormat) put16(file, 0);
-    if (spec.factChunk) {
+    put16(file, uint32_t(layout.bits));
+    if (layout.extendedFormat) put16(file, 0);
+    if (layout.factChunk) {
         putId(file, "fact");
         put32(file, 4);
         put32(file, uint32_t(data.size() / blockAlign));
@@ -492,7 +493,8 @@ int main(int argc, char** argv) {
     mkdir(argv[1], 0755);
 
     bool ok = true;
-    auto wave = [&](const char* name, const WaveSpec& spec, const std::vector<double>& samples) {
+    auto wave = [&](const char* name, const WaveLayout& layout,
+                    const std::vector<double>& samples) {
         if (!writeWave(folder + name, spec, samples)) {
             std::fprintf(stderr, "make-sounds: cannot write %s%s\n", folder.c_str(), name);
             ok = false;
