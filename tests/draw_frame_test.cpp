@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "machines/enemy.h"
 #include "machines/player.h"
 #include "shell/camera.h"
 #include "shell/game.h"
@@ -227,5 +228,56 @@ TEST_F(DrawFrameTest, ScoreMovesLeftWithEachDigit) {
         ASSERT_LE(left, right) << k.score;
         const float centre = (static_cast<float>(left + right + 1) / 2.0f) / 320.0f - 1.0f;
         EXPECT_NEAR(centre, k.centre, 0.01f) << k.score;
+    }
+}
+
+// The arrow (white, half transparent) and its label point at the nearest
+// target once no opposing machine is on the screen, from stage phase 2 on.
+TEST_F(DrawFrameTest, TargetArrowPointsAtAnOffScreenHostile) {
+    startRun();
+    game.player->heading = 90.0f;
+    game.player->refreshDirection();
+    game.camera->followPlayer(); // screen up is +y
+    const float* camera = game.camera->position;
+    struct Case {
+        float dx, dy; // the hostile relative to the camera
+        bool arrow;
+        float x0, x1, y0, y1; // overlay box holding every changed pixel
+    } cases[] = {
+        {0.0f, 5000.0f, true, -0.2f, 0.2f, 0.8f, 1.0f},    // ahead: (0, 0.93), label (0, 0.84)
+        {5000.0f, 0.0f, true, 0.7f, 1.0f, -0.1f, 0.1f},    // right: (0.9, 0), label (0.81, 0)
+        {0.0f, -5000.0f, true, -0.2f, 0.2f, -1.0f, -0.8f}, // behind
+        {0.0f, 600.0f, false, 0, 0, 0, 0},                 // on the screen: no arrow
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dy + 2 * k.dx);
+        _Enemy* hostile = game.enemies->spawn(game.player, 4, 0, 1, camera[0] + k.dx,
+                                              camera[1] + k.dy, 0.0f, 0.0f, 0.0f, 0, 10, 0);
+        ASSERT_NE(hostile, nullptr);
+        game.stagePhase = 0; // no arrow before phase 2, and no help lines
+        drawAndRead();
+        const std::vector<uint8_t> reference = all;
+        game.stagePhase = 2;
+        drawAndRead();
+        int changed = 0, outsideBox = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const size_t i = (static_cast<size_t>(y) * 640 + x) * 4;
+                if (all[i] == reference[i] && all[i + 1] == reference[i + 1] &&
+                    all[i + 2] == reference[i + 2])
+                    continue;
+                ++changed;
+                const float ox = (static_cast<float>(x) + 0.5f) / 320.0f - 1.0f;
+                const float oy = (static_cast<float>(y) + 0.5f) / 240.0f - 1.0f;
+                outsideBox += !(ox >= k.x0 && ox <= k.x1 && oy >= k.y0 && oy <= k.y1);
+            }
+        }
+        if (k.arrow) {
+            EXPECT_GT(changed, 40);
+            EXPECT_EQ(outsideBox, 0);
+        } else {
+            EXPECT_EQ(changed, 0);
+        }
+        game.enemies->destroyEnemies();
     }
 }
