@@ -495,7 +495,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     auto wave = [&](const char* name, const WaveLayout& layout,
                     const std::vector<double>& samples) {
-        if (!writeWave(folder + name, spec, samples)) {
+        if (!writeWave(folder + name, layout, samples)) {
             std::fprintf(stderr, "make-sounds: cannot write %s%s\n", folder.c_str(), name);
             ok = false;
         }
