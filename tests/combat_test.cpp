@@ -452,6 +452,23 @@ TEST_F(CombatSounds, HitsAndKillsPlayTheirEffects) {
     EXPECT_EQ(played(), V{SoundItem});
 }
 
+TEST_F(CombatSounds, TheOtherDifficultyTargetGoesSilently) {
+    using V = std::vector<int>;
+    game->player->position[1] = 0;
+    game->player->next = game->enemies;
+    game->difficulty = 0;
+    _Enemy* normal = game->enemies->spawn(game->player, 2, 0, 1, -500, 0, 0, 0, 0, 0, 30, 0);
+    _Enemy* easy = game->enemies->spawn(game->player, 3, 0, 1, 500, 0, 0, 0, 0, 0, 5, 0);
+    hit(normal, 20);
+    EXPECT_EQ(played(), V{SoundHit});
+    hit(normal, 20);
+    EXPECT_EQ(played(), V{SoundItem});
+    game->enemies->updateEnemies();
+    EXPECT_EQ(easy->wrecked, 1);
+    EXPECT_EQ(game->difficulty, 1);
+    EXPECT_EQ(played(), V{});
+}
+
 // A kind-4 enemy 400 ahead of the player, Z held: spread gun and missiles
 // wreck it, and the score rises by exactly the player's award.
 TEST_F(Combat, ScriptedFightWithTheSpreadGun) {
