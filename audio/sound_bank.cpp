@@ -246,4 +246,5 @@ _SoundBank::_SoundBank() {
     effects[SoundItem].load(1, "snd/item.wav", false);
 }
 
+// Each effect tears its voices down in its own destructor.
 _SoundBank::~_SoundBank() {}
