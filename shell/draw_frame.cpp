@@ -20,7 +20,7 @@ const float quadTexCoords[8] = {1, 1, 0, 1, 0, 0, 1, 0};
 namespace {
 
 // Overlay y is stretched by 640/480 so that shapes keep their proportions.
-constexpr float kAspect = 1.3333334f;
+constexpr float kYStretch = 1.3333334f;
 
 // Decimal digits of a non-negative number, 1 for 0.
 int digitCount(int n) {
@@ -71,10 +71,10 @@ void drawTargetArrow(const Game& game) {
                                b,
                                0.0f,
                                0.86f * b - 0.5f * a,
-                               (-0.86f * a - 0.5f * b) * kAspect,
+                               (-0.86f * a - 0.5f * b) * kYStretch,
                                0.0f,
                                -0.5f * a - 0.86f * b,
-                               (0.86f * a - 0.5f * b) * kAspect,
+                               (0.86f * a - 0.5f * b) * kYStretch,
                                0.0f};
     const float m1 = maxF(absF(a), 0.9f);
     const float m2 = maxF(absF(b), 0.7f);
@@ -82,14 +82,14 @@ void drawTargetArrow(const Game& game) {
 
     glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
     glPushMatrix();
-    glTranslatef(k * a, k * b * kAspect, 0.0f);
+    glTranslatef(k * a, k * b * kYStretch, 0.0f);
     glScalef(0.05f, 0.05f, 1.0f);
     glVertexPointer(3, GL_FLOAT, 0, triangle);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glPopMatrix();
 
     const float labelColour[4] = {1.0f, 1.0f, 1.0f, 0.8f};
-    game.enemyText->draw2D(0.9f * k * a, 0.9f * kAspect * k * b, 0.02f, 1.0f, labelColour);
+    game.enemyText->draw2D(0.9f * k * a, 0.9f * kYStretch * k * b, 0.02f, 1.0f, labelColour);
 }
 
 // A vertical bar at the left edge: x -0.98..-0.94, y -0.9..0.9.
