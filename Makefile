@@ -38,7 +38,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps build build-sanitize
+.PHONY: run test deps test-deps
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -46,15 +46,12 @@ deps:
 test-deps: deps
 	$(call install-missing,$(TEST_PACKAGES))
 
-build: deps
+# Only the game and its sound files, not the tests.
+run: deps
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
-	cmake --build $(BUILD) -j $(JOBS)
-
-build-sanitize: deps
-	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_SANITIZE=ON)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-
-run: build
+	@targets="kestro-blast"; \
+	if ninja -C $(BUILD) -t targets all 2>/dev/null | grep -q '^sounds:'; then targets="$$targets sounds"; fi; \
+	cmake --build $(BUILD) -j $(JOBS) --target $$targets
 	./$(BUILD)/kestro-blast
 
 # Release tree with every test, then the AddressSanitizer + UBSan tree without
