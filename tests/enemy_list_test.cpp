@@ -258,6 +258,20 @@ TEST_F(EnemyList, RepairTurretHolderServesTheOtherSide) {
     EXPECT_EQ(boss->subWeapon->team, 0);
 }
 
+TEST_F(EnemyList, RepairTurretHealsItsOwnSideInPlay) {
+    g->player->position[1] = -5000.0f;
+    _Enemy* turret = head->spawn(g->player, 15, 32, 1, 0, 0, 0, 0, 0, 0, 100, 0);
+    _Enemy* friendBlock = head->spawn(g->player, 14, 32, 1, 300, 0, 0, 0, 0, 0, 100, 0);
+    friendBlock->hp = 40;
+    for (int frame = 0; frame < 30; frame++) {
+        head->think();
+        head->updateEnemies();
+    }
+    EXPECT_NE(turret->controls & KEY_Z, 0);
+    EXPECT_GT(friendBlock->hp, 40);
+    EXPECT_EQ(friendBlock->wrecked, 0);
+}
+
 TEST_F(EnemyList, SlowKindsFireLaterOnEasy) {
     struct {
         int difficulty, kind, fireInterval;
