@@ -35,7 +35,8 @@ const char* const kUsage =
     "  --pilot easy|normal  let the built-in pilot play\n"
     "  --ally keep|lose     whether the pilot keeps the ally (default keep)\n"
     "  --frames N           run at most N updates (default 40000)\n"
-    "  --until clear|over|title  stop when that state is reached\n"
+    "  --until clear|over|title  stop when that state is reached (title: back at the\n"
+    "                       title after a run)\n"
     "  --trace              print the state line after every update\n"
     "  --shot FRAME:FILE    write a PNG of that frame (repeatable)\n"
     "  --invulnerable       keep the player's hit points and fuel full\n"
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
     size_t nextEvent = 0;
     long frame = 0;
     bool shotFailed = false;
+    bool runStarted = false;
     while (frame < options.frames) {
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
             keys.send(game, events[nextEvent].key, events[nextEvent].down);
@@ -297,7 +299,10 @@ int main(int argc, char** argv) {
             }
         }
         if (window.leaveRequests > 0) break;
-        if (options.untilState >= 0 && game.state == options.untilState) break;
+        if (game.state == Playing) runStarted = true;
+        if (options.untilState >= 0 && game.state == options.untilState &&
+            (options.untilState != Title || runStarted))
+            break;
     }
 
     std::printf("summary state=%s phase=%d difficulty=%d allyLost=%d score=%d frames=%ld "

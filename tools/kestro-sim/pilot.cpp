@@ -8,7 +8,16 @@
 
 namespace {
 
-// Signed angle in degrees from the player's heading to the point, positive
+// Where the pilot heads when nothing is in reach: up the coast, then the
+// fortress at the far end of the stage.
+constexpr float kFortressX = -4050.0f;
+constexpr float kFortressY = 33150.0f;
+// Targets further than this are left alone while flying on (world units).
+constexpr float kEngageRange = 2600.0f;
+// The spread gun's bullets fly 25 world units per frame.
+constexpr float kShotSpeed = 25.0f;
+
+// Signed angle in degrees from the machine's heading to the point, positive
 // to the left.
 float bearingTo(const _Machine& m, float x, float y) {
     double want = std::atan2(y - m.position[1], x - m.position[0]) * 180.0 / M_PI;
@@ -18,9 +27,9 @@ float bearingTo(const _Machine& m, float x, float y) {
     return static_cast<float>(diff);
 }
 
-const _Machine* findKind(const Game& game, int kind) {
+const _Machine* findLiving(const Game& game, int kind, int team) {
     for (const _Machine* m = game.enemies; m; m = m->next)
-        if (m->kind == kind && !m->wrecked) return m;
+        if (m->kind == kind && !m->wrecked && m->team == team) return m;
     return nullptr;
 }
 
@@ -29,58 +38,77 @@ const _Machine* findKind(const Game& game, int kind) {
 int Pilot::steerTowards(const Game& game, float x, float y, int keys) const {
     const _Player& p = *game.player;
     float bearing = bearingTo(p, x, y);
-    // Lead the turn by the rate already built up, so the nose settles.
+    // The turn rate falls by 1 degree per frame once released: stop turning
+    // early enough that the nose settles on the point.
     float settle = p.turnRate * std::fabs(p.turnRate) / 2.0f;
-    if (bearing - settle > 2.0f)
+    if (bearing - settle > 1.5f)
         keys |= KEY_LEFT;
-    else if (bearing - settle < -2.0f)
+    else if (bearing - settle < -1.5f)
         keys |= KEY_RIGHT;
     return keys;
 }
 
-int Pilot::chooseDifficulty(const Game& game) {
-    const _Machine* target = findKind(game, difficulty == Easy ? 3 : 2);
-    if (!target) return 0;
-    int keys = steerTowards(game, target->position[0], target->position[1], 0);
-    float bearing = bearingTo(*game.player, target->position[0], target->position[1]);
-    if (std::fabs(bearing) < 6.0f) keys |= KEY_Z;
+// Turns (braking to pivot when the point is well off the nose) and fires once
+// the point is close enough to the nose for the spread to reach it.
+int Pilot::attack(const Game& game, float x, float y, float distance) const {
+    const _Player& p = *game.player;
+    float bearing = std::fabs(bearingTo(p, x, y));
+    int keys = steerTowards(game, x, y, 0);
+    if (bearing > 30.0f)
+        keys |= KEY_DOWN;
+    else if (distance > 1000.0f)
+        keys |= KEY_UP;
+    if (bearing < 25.0f) keys |= KEY_Z;
     return keys;
+}
+
+int Pilot::chooseDifficulty(const Game& game) {
+    const _Machine* target = findLiving(game, difficulty == Easy ? 3 : 2, 1);
+    if (!target) return 0;
+    const _Player& p = *game.player;
+    float distance = planarDistance(p.position, target->position[0], target->position[1]);
+    // The two targets stand 1000 apart: shoot from close enough that the
+    // spread's outer bullets pass the other one by.
+    int keys = attack(game, target->position[0], target->position[1], distance + 1000.0f);
+    if (distance > 900.0f) keys &= ~KEY_Z;
+    return keys;
+}
+
+int Pilot::loseAlly(const Game& game, const _Machine& ally) {
+    const _Player& p = *game.player;
+    float distance = planarDistance(p.position, ally.position[0], ally.position[1]);
+    return attack(game, ally.position[0], ally.position[1], distance) & ~KEY_UP;
 }
 
 int Pilot::fight(const Game& game) {
     const _Player& p = *game.player;
     _Machine* target = const_cast<_Player&>(p).findTarget();
-    int keys = KEY_X;
-    if (target) {
-        keys = steerTowards(game, target->position[0], target->position[1], keys);
-        float bearing = bearingTo(p, target->position[0], target->position[1]);
-        float distance = planarDistance(p.position, target->position[0], target->position[1]);
-        if (std::fabs(bearing) < 30.0f) keys |= KEY_Z;
-        if (distance > 1500.0f)
-            keys |= KEY_UP;
-        else if (distance < 500.0f && std::fabs(bearing) < 60.0f)
-            keys |= KEY_DOWN;
-    } else {
-        // Nothing in reach: fly up the coast towards the fortress.
-        keys = steerTowards(game, -4050.0f, 33150.0f, keys) | KEY_UP;
+    float distance =
+        target ? planarDistance(p.position, target->position[0], target->position[1]) : 0.0f;
+    if (target && distance < kEngageRange) {
+        // Aim where the target will be when the shot arrives.
+        float t = distance / kShotSpeed;
+        float x = target->position[0] + target->velocity[0] * t;
+        float y = target->position[1] + target->velocity[1] * t;
+        int keys = attack(game, x, y, distance) | KEY_X;
+        // Armour hardens with every hit and recovers within about 20 frames:
+        // against armoured machines, fire a volley only once it has softened.
+        if ((target->flags & 8) && target->damageFactor < 0.95f) keys &= ~KEY_Z;
+        return keys;
     }
-    return keys;
+    float x = p.position[1] < 24000.0f ? -2000.0f : kFortressX;
+    return steerTowards(game, x, kFortressY, KEY_UP | KEY_X);
 }
 
 int Pilot::decide(const Game& game) {
     ++frame;
     if (game.state == Title) return (frame % 4 < 2) ? KEY_SPACE : 0;
     if (game.state != Playing) return 0;
-    if (game.difficulty == 0 && game.stagePhase <= 1) return chooseDifficulty(game);
-    if (!keepAlly && !allyShot && !game.allyLost) {
-        const _Machine* ally = findKind(game, 7);
-        if (ally && ally->team == 2) {
-            int keys = steerTowards(game, ally->position[0], ally->position[1], 0);
-            if (std::fabs(bearingTo(*game.player, ally->position[0], ally->position[1])) < 6.0f)
-                keys |= KEY_Z;
-            if (ally->hp != ally->maxHp) allyShot = true;
-            return keys;
-        }
+    if (game.stagePhase <= 1 && !keepAlly && !game.allyLost) {
+        // Damage the offered ally before the stage moves on, so it never joins.
+        const _Machine* ally = findLiving(game, 7, 2);
+        if (ally && ally->hp == ally->maxHp) return loseAlly(game, *ally);
     }
+    if (game.difficulty == 0 && game.stagePhase <= 1) return chooseDifficulty(game);
     return fight(game);
 }

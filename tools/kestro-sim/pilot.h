@@ -4,6 +4,7 @@
 #pragma once
 
 class Game;
+class _Machine;
 
 class Pilot {
   public:
@@ -15,11 +16,12 @@ class Pilot {
 
   private:
     int steerTowards(const Game& game, float x, float y, int keys) const;
+    int attack(const Game& game, float x, float y, float distance) const;
     int chooseDifficulty(const Game& game);
+    int loseAlly(const Game& game, const _Machine& ally);
     int fight(const Game& game);
 
     Choice difficulty;
     bool keepAlly;
-    bool allyShot = false;
     int frame = 0;
 };

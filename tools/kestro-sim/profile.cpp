@@ -14,6 +14,7 @@ namespace {
 std::atomic<size_t> inUse{0};
 std::atomic<size_t> peak{0};
 
+#ifndef __SANITIZE_ADDRESS__
 void* counted(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
     if (!p) throw std::bad_alloc();
@@ -29,6 +30,7 @@ void release(void* p) {
     inUse -= malloc_usable_size(p);
     std::free(p);
 }
+#endif
 
 double percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
@@ -46,7 +48,9 @@ double mean(const std::vector<double>& v) {
 } // namespace
 
 // The game allocates through new and delete only, so counting there measures
-// the game's own heap (the GL driver's allocations are not counted).
+// the game's own heap (the GL driver's allocations are not counted). Under
+// AddressSanitizer the sanitizer owns these operators and the peak reads 0.
+#ifndef __SANITIZE_ADDRESS__
 void* operator new(size_t bytes) {
     return counted(bytes);
 }
@@ -65,6 +69,7 @@ void operator delete(void* p, size_t) noexcept {
 void operator delete[](void* p, size_t) noexcept {
     release(p);
 }
+#endif
 
 size_t heapInUse() {
     return inUse.load();
