@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Whole-run checks on kestro-sim. Usage: sim_check.sh <check> <kestro-sim> <this folder>
+set -u
+check=$1 sim=$2 here=$3
+work=$(mktemp -d /tmp/kestro-sim-check.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+summary() { grep '^summary ' <<<"$1" | tail -n 1; }
+
+# Golden digests of short scripted runs. A change that alters one of these
+# changes what the game does: say why in the commit that updates it.
+golden=(
+  "title|--keys $here/title.keys --frames 400|summary state=Title phase=0 difficulty=2 allyLost=0 score=0 frames=301 digest=26a2450248875a63"
+  "start|--keys $here/start.keys --frames 900|summary state=Playing phase=3 difficulty=2 allyLost=0 score=600 frames=900 digest=00dd902a5524d2c0"
+  "fight|--keys $here/fight.keys --frames 900|summary state=Playing phase=3 difficulty=2 allyLost=0 score=1130 frames=900 digest=178c72352b3769d0"
+  "fuel_death|--keys $here/fuel_death.keys --frames 20000 --until title|summary state=Title phase=1 difficulty=0 allyLost=0 score=0 frames=5961 digest=b62c10a357412fb3"
+)
+
+# The phases seen in a trace, each once, in order of first appearance.
+phases() { sed -n 's/.* phase=\([0-9]*\).*/\1/p' <<<"$1" | uniq | tr '\n' ' ' | sed 's/ $//'; }
+
+# score.dat as four little-endian int32 values.
+scores() { od -An -t d4 -v "$1" | tr -s ' ' | sed 's/^ //;s/ $//'; }
+
+pilot_run() { # difficulty ally expected-phases slot
+  local data="$work/data" out s phase_list
+  mkdir -p "$data"
+  out=$("$sim" --pilot "$1" --ally "$2" --frames 60000 --until title --trace --data "$data" "${@:5}") ||
+    fail "kestro-sim exited with $?"
+  s=$(summary "$out")
+  echo "$s"
+  grep -q ' state=GameClear ' <<<"$out" || fail "the pilot never reached GameClear: $(tail -n 3 <<<"$out")"
+  grep -q ' state=GameOver ' <<<"$out" && fail "the pilot was shot down on the way"
+  phase_list=$(phases "$out")
+  [ "$phase_list" = "$3" ] || fail "phases went '$phase_list', expected '$3'"
+  [ "$(field state "$s")" = Title ] || fail "the result screen did not return to the title"
+  local score; score=$(field score "$s")
+  local slots=($(scores "$data/score.dat"))
+  [ "${slots[$4]}" = "$score" ] || fail "slot $4 of score.dat holds '${slots[$4]}', the run scored $score"
+  for i in 0 1 2 3; do
+    [ "$i" = "$4" ] || [ "${slots[$i]}" = 0 ] || fail "slot $i changed to ${slots[$i]}"
+  done
+}
+
+case $check in
+golden_digests)
+  for row in "${golden[@]}"; do
+    IFS='|' read -r name args expected <<<"$row"
+    s=$(summary "$("$sim" $args --data "$work")")
+    [ "$s" = "$expected" ] || fail "$name: got '$s', expected '$expected'"
+    echo "ok $name"
+  done
+  ;;
+same_run_same_digests)
+  a=$("$sim" --pilot normal --frames 3000 --trace --data "$work/a")
+  b=$("$sim" --pilot normal --frames 3000 --trace --data "$work/b")
+  [ "$(grep -c '^frame=' <<<"$a")" = 3000 ] || fail "expected 3000 trace lines"
+  [ "$a" = "$b" ] || fail "two identical runs differ: $(diff <(echo "$a") <(echo "$b") | head -n 4)"
+  echo "ok $(summary "$a")"
+  ;;
+screenshots_change_nothing)
+  plain=$(summary "$("$sim" --keys "$here/fight.keys" --frames 600 --data "$work/a")")
+  shots=$(summary "$("$sim" --keys "$here/fight.keys" --frames 600 --data "$work/b" \
+    --shot 1:"$work/1.png" --shot 300:"$work/300.png")")
+  [ "$plain" = "$shots" ] || fail "screenshots changed the run: '$plain' vs '$shots'"
+  for f in 1 300; do
+    [ "$(head -c 8 "$work/$f.png" | od -An -t x1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+      fail "$f.png is not a PNG"
+  done
+  echo "ok $plain"
+  ;;
+key_script_errors)
+  printf '10 down space\n12 sideways space\n' >"$work/bad.keys"
+  err=$("$sim" --keys "$work/bad.keys" 2>&1 >/dev/null)
+  [ $? -eq 2 ] || fail "a bad script must exit with 2"
+  grep -q 'line 2' <<<"$err" || fail "the error must name line 2: $err"
+  "$sim" --frames 5 --until nowhere >/dev/null 2>&1 && fail "--until nowhere must be refused"
+  echo ok
+  ;;
+# The pilot flies well enough to clear every wave, but the fortress's guns
+# still shoot it down: these runs take the hit-point aid (--invulnerable).
+pilot_clears_easy) pilot_run easy keep "0 1 2 3 4 5 6 7 8 9 10" 0 --invulnerable ;;
+pilot_clears_normal) pilot_run normal keep "0 1 2 3 4 5 6 7 8 9 10 11 12" 2 --invulnerable ;;
+pilot_clears_with_ally_lost) pilot_run easy lose "0 1 2 3 4 5 6 7 8 9 10" 1 --invulnerable ;;
+*) fail "unknown check $check" ;;
+esac
