@@ -289,8 +289,10 @@ int main(int argc, char** argv) {
         digest.foldFrame(game);
 
         if (options.trace)
-            std::printf("frame=%ld state=%s phase=%d score=%d digest=%016" PRIx64 "\n", frame,
-                        stateName(game.state), game.stagePhase, game.score, digest.value);
+            std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64
+                        "\n",
+                        frame, stateName(game.state), game.stagePhase, game.score, game.player->hp,
+                        game.player->fuel, digest.value);
         if (auto shot = options.shots.find(frame); shot != options.shots.end()) {
             glFinish();
             if (!writeFramebufferPng(shot->second, 640, 480)) {
