@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "machines/character.h"
+
 namespace {
 
 // A formula of the loop counter j (and the difficulty d).
@@ -12,9 +14,6 @@ namespace {
         (void)d;                                                                                   \
         return static_cast<float>(expr);                                                           \
     })
-float absf(float v) {
-    return v < 0.0f ? -v : v;
-}
 
 // Loop shapes: firstJ, count, count in EASY.
 #define ONCE 0, 1, 1
@@ -24,16 +23,13 @@ float absf(float v) {
 #define HP(v) v, v
 #define HP_EN(e, n) e, n
 
-#define NOTHING                                                                                    \
-    { -1, -1, 0, false }
-#define TEAM2                                                                                      \
-    { 2, -1, 0, false }
-#define TEAM1(v)                                                                                   \
-    { 1, v, 0, false }
-#define TEAM1_MAIN_ON_NORMAL(v, t)                                                                 \
-    { 1, v, t, false }
-#define TEAM1_ARMED_BY_J(v)                                                                        \
-    { 1, v, 0, true }
+// clang-format off
+#define NOTHING                    {-1, -1, 0, false}
+#define TEAM2                      {2, -1, 0, false}
+#define TEAM1(v)                   {1, v, 0, false}
+#define TEAM1_MAIN_ON_NORMAL(v, t) {1, v, t, false}
+#define TEAM1_ARMED_BY_J(v)        {1, v, 0, true}
+// clang-format on
 
 constexpr When ALWAYS = When::Always, NORMAL = When::Normal, EASY = When::Easy,
                ALLY_LOST = When::AllyLost;
@@ -90,10 +86,10 @@ const WaveRow kPhase5[] = {
 };
 
 const WaveRow kPhase6[] = {
-    {NORMAL,  LOOP(0, 5),      4,    0,    1, J((j - 2.5f) * 3000), J(21000 - absf(2.5f - j) * 1000), 6, 1.0, 30, HP(100), 1, NOTHING},
+    {NORMAL,  LOOP(0, 5),      4,    0,    1, J((j - 2.5f) * 3000), J(21000 - absF(2.5f - j) * 1000), 6, 1.0, 30, HP(100), 1, NOTHING},
     {NORMAL,  ONCE,            6,    1,    1, -2000, 4500, 6, 1.0, 30, HP(50), 0, NOTHING},
     {NORMAL,  ONCE,            6,    1,    1, -2500, 5000, 6, 1.0, 30, HP(50), 0, NOTHING},
-    {EASY,    LOOP(0, 4),      4,    0,    1, J((j - 2) * 3000 + 500), J(21000 - absf(2.5f - j) * 1000), 6, 1.0, 12, HP(80), 1, NOTHING},
+    {EASY,    LOOP(0, 4),      4,    0,    1, J((j - 2) * 3000 + 500), J(21000 - absF(2.5f - j) * 1000), 6, 1.0, 12, HP(80), 1, NOTHING},
     {EASY,    ONCE,            6,    1,    1, -2000, 4500, 6, 1.0, 30, HP(50), 0, NOTHING},
     {ALLY_LOST, LOOP_N(2, 1),  7,    2,    0, J(-4000 + 4000 * j), J(-2000 + 1000 * j), 8, 1.5, 0, HP_EN(150, 200), 0, TEAM1_MAIN_ON_NORMAL(200, 1)},
     {ALWAYS,  LOOP(0, 3),      J(j < 2 ? 8 : 13), 32, 1, J((j % 2) * 600 - 1350), J((j / 2) * 600 + 22350), 0, J(j < 2 ? 0.5 : 0), 0, HP(100), 0, NOTHING},
