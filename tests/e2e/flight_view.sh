@@ -4,58 +4,14 @@
 # an arrow key changes the view.
 # Usage: bash flight_view.sh <build_dir>
 set -u
-build=${1:?build directory}
 here=$(cd "$(dirname "$0")" && pwd)
-game="$build/kestro-blast"
-[ -x "$game" ] || { echo "no executable at $game"; exit 1; }
-for tool in Xvfb xdotool cc; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- game stdout"; tail -n5 "$work/out" 2>/dev/null
-    echo "--- game stderr"; tail -n20 "$work/err" 2>/dev/null
-    exit 1
-}
-
+source "$here/lib/session.sh" "${1:-}"
+e2e_require cc
 cc -O1 -o "$work/window_grab" "$here/window_grab.c" -lX11 || fail "cannot build window_grab"
 grab="$work/window_grab"
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
-cp "$game" "$work/kestro-blast"
-[ -d "$build/snd" ] && cp -r "$build/snd" "$work/snd"
-"$work/kestro-blast" >"$work/out" 2>"$work/err" &
-game_pid=$!
-
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^KESTRO-BLAST$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled KESTRO-BLAST"
+e2e_start_xvfb
+e2e_launch "$work"
+e2e_find_window
 # Without a window manager the window sits a border's width off the screen;
 # screenshots read the screen, so bring it fully on.
 xdotool windowmove --sync "$window" 20 20 2>/dev/null || fail "cannot move the window"

@@ -4,40 +4,10 @@
 # and with the music file taken away, firing with Z still sounds its effects.
 # Usage: bash sound_capture.sh <build_dir>
 set -u
-build=${1:?build directory}
-game="$build/kestro-blast"
-[ -x "$game" ] || { echo "no executable at $game"; exit 1; }
+source "$(dirname "$0")/lib/session.sh" "${1:-}"
 [ -f "$build/snd/bgm.ogg" ] || { echo "no sounds in $build/snd"; exit 1; }
-for tool in Xvfb xdotool python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- game stderr"; cat "$work/err" 2>/dev/null
-    exit 1
-}
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+e2e_require python3
+e2e_start_xvfb
 
 # The configuration lives in a folder of its own: OpenAL also reads an
 # alsoft.conf beside the executable, and none may be left there.
@@ -55,16 +25,10 @@ send() { # key, seconds held
 # leaves the capture in $work/<name>.wav and the SPACE time in <name>.marks.
 run() {
     local name=$1 music=$2 dir="$work/$1"
-    mkdir -p "$dir/snd"
-    cp "$game" "$dir/kestro-blast"
-    cp "$build"/snd/*.wav "$dir/snd/"
-    [ "$music" = 1 ] && cp "$build/snd/bgm.ogg" "$dir/snd/"
     [ -e "$dir/alsoft.conf" ] && fail "an alsoft.conf beside the executable"
     printf '[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\noutput-limiter=false\n[wave]\nfile=%s\n' \
         "$work/$name.wav" >"$ALSOFT_CONF"
-
-    (cd "$dir" && exec ./kestro-blast >"$work/out" 2>"$work/err") &
-    game_pid=$!
+    e2e_launch "$dir" "$music"
     # The device, and with it the capture, opens while the game is built.
     local began=""
     for _ in $(seq 300); do
@@ -73,13 +37,7 @@ run() {
         sleep 0.01
     done
     [ -n "$began" ] || fail "no capture file: OpenAL's wave output did not open"
-    local window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --name '^KESTRO-BLAST$' 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "no window"
+    e2e_find_window
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
     sleep 2
     local space
@@ -93,14 +51,8 @@ run() {
     send Escape 0.15
     sleep 0.5
     send Escape 0.15
-    for _ in $(seq 50); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$game_pid" 2>/dev/null; then fail "the game did not quit"; fi
-    wait "$game_pid"
-    local status=$?
-    game_pid=""
+    e2e_wait_exit
+    [ -n "$status" ] || fail "the game did not quit"
     [ "$status" = 0 ] || fail "exit status $status"
     python3 -c "print($space - $began, $fire - $began)" >"$work/$name.marks"
 }

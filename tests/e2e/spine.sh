@@ -3,56 +3,12 @@
 # exit after SPACE, ESC, ESC sent as real key events.
 # Usage: bash spine.sh <build_dir>
 set -u
-build=${1:?build directory}
-game="$build/kestro-blast"
-[ -x "$game" ] || { echo "no executable at $game"; exit 1; }
-for tool in Xvfb xdotool xwininfo xprop; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- game stdout"; cat "$work/out" 2>/dev/null
-    echo "--- game stderr"; cat "$work/err" 2>/dev/null
-    exit 1
-}
-
-# A free display number: Xvfb picks one and writes it to the given descriptor.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
+source "$(dirname "$0")/lib/session.sh" "${1:-}"
+e2e_require xwininfo xprop
+e2e_start_xvfb
 # Run from a copy beside its data so score.dat lands in the scratch folder.
-cp "$game" "$work/kestro-blast"
-[ -d "$build/snd" ] && cp -r "$build/snd" "$work/snd"
-"$work/kestro-blast" >"$work/out" 2>"$work/err" &
-game_pid=$!
-
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^KESTRO-BLAST$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled KESTRO-BLAST"
+e2e_launch "$work"
+e2e_find_window
 
 geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
@@ -94,16 +50,7 @@ send Escape
 kill -0 "$game_pid" 2>/dev/null || fail "ESC during a run ended the game"
 send Escape
 
-status=""
-for _ in $(seq 50); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-        wait "$game_pid"
-        status=$?
-        game_pid=""
-        break
-    fi
-    sleep 0.1
-done
+e2e_wait_exit
 [ -n "$status" ] || fail "the game did not end after ESC on the title"
 [ "$status" = 0 ] || fail "exit status $status"
 [ -f "$work/score.dat" ] || fail "score.dat was not written beside the executable"

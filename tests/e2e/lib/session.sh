@@ -1,0 +1,88 @@
+# Shared by the end-to-end scripts: a scratch folder, a private Xvfb and the
+# real game's window. Source it with the build directory as its argument,
+# then call e2e_require, e2e_start_xvfb, e2e_launch and e2e_find_window.
+build=${1:?build directory}
+game="$build/kestro-blast"
+[ -x "$game" ] || { echo "no executable at $game"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+window=""
+e2e_cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- game stdout"; tail -n 20 "$work/out" 2>/dev/null
+    echo "--- game stderr"; tail -n 20 "$work/err" 2>/dev/null
+    exit 1
+}
+
+# e2e_require tool...: every tool must be on the PATH.
+e2e_require() {
+    local tool
+    for tool in Xvfb xdotool "$@"; do
+        command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+    done
+}
+
+# A free display number: Xvfb picks one and writes it to the given descriptor.
+e2e_start_xvfb() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# e2e_launch <folder> [with-music 1|0]: runs a copy of the game from the
+# folder, beside its own sounds, so score.dat lands there too. Its output goes
+# to $work/out and $work/err.
+e2e_launch() {
+    local dir=$1 music=${2:-1}
+    mkdir -p "$dir/snd"
+    cp "$game" "$dir/kestro-blast"
+    if [ -d "$build/snd" ]; then
+        cp "$build"/snd/*.wav "$dir/snd/" 2>/dev/null
+        [ "$music" = 1 ] && cp "$build/snd/bgm.ogg" "$dir/snd/" 2>/dev/null
+    fi
+    (cd "$dir" && exec ./kestro-blast >"$work/out" 2>"$work/err") &
+    game_pid=$!
+}
+
+# Waits for the window titled KESTRO-BLAST and sets $window.
+e2e_find_window() {
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^KESTRO-BLAST$' 2>/dev/null | head -n1)
+        [ -n "$window" ] && return
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        sleep 0.1
+    done
+    fail "no window titled KESTRO-BLAST"
+}
+
+# e2e_wait_exit: waits up to 5 s for the game to end; sets $status.
+e2e_wait_exit() {
+    status=""
+    for _ in $(seq 50); do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            wait "$game_pid"
+            status=$?
+            game_pid=""
+            return
+        fi
+        sleep 0.1
+    done
+}
