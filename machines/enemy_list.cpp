@@ -53,94 +53,94 @@ void placeHolder(_BulletHolder* h, _Machine* owner, int team, float x, float y, 
     h->owner = owner;
 }
 
-// Value, weapons, fire pacing, blast radius, silhouette and heading by kind.
-void setUpKind(_Enemy* n, int kind, bool easy) {
-    int fireInterval = 30;
-    switch (kind) {
-    case 2:
-    case 3:
-        n->value = 50;
-        n->shape = 0;
-        n->scale = 1.0f;
-        n->heading = 270.0f;
-        break;
-    case 5:
-        n->value = 150;
-        n->mainWeapon = makeHolder(50, 6);
-        n->shape = 0;
-        n->scale = 1.0f;
-        break;
-    case 6:
-        n->value = 200;
-        n->mainWeapon = makeHolder(1, 3);
-        n->subWeapon = makeHolder(1, 5);
-        n->shape = 1;
-        n->scale = 1.0f;
-        break;
-    case 7:
-        n->value = 500;
-        n->mainWeapon = makeHolder(20, 3);
-        n->mainWeapon->next = makeHolder(50, 7);
-        n->subWeapon = makeHolder(1, 4);
-        fireInterval = 18;
-        n->shape = 1;
-        n->scale = 1.0f;
-        break;
-    case 8:
-        n->value = 1050;
-        n->mainWeapon = makeHolder(100, 3);
-        fireInterval = easy ? 90 : 60;
-        n->shape = 2;
-        n->scale = 1.2f;
-        break;
-    case 9:
-        n->value = 200;
-        n->mainWeapon = makeHolder(1, 5);
-        fireInterval = easy ? 120 : 90;
-        n->shape = 2;
-        n->scale = 1.2f;
-        break;
-    case 10:
-        n->value = 150;
-        n->mainWeapon = makeHolder(50, 6);
-        fireInterval = easy ? 90 : 60;
-        n->shape = 2;
-        n->scale = 1.2f;
-        break;
-    case 11:
-    case 12:
-        n->value = kind == 11 ? 750 : 1000;
-        n->mainWeapon = makeHolder(50, 8);
-        n->mainWeapon->next = makeHolder(100, 9);
-        n->subWeapon = makeHolder(kind == 11 ? 2 : 1, 5);
-        fireInterval = kind == 11 ? 24 : 18;
-        n->blastRadius = 320;
-        n->shape = kind == 11 ? 2 : 3;
-        n->scale = 2.5f;
-        break;
-    case 13:
-    case 14:
-        n->value = 50;
-        n->shape = 4;
-        n->scale = kind == 13 ? 1.0f : 1.5f;
-        n->heading = 0.0f;
-        break;
-    case 15:
-        n->value = 500;
-        n->mainWeapon = makeHolder(1, 10);
-        fireInterval = 2;
-        n->shape = 4;
-        n->scale = 1.0f;
-        n->heading = 0.0f;
-        break;
-    default: // kind 4 and every unknown kind
-        n->value = 100;
-        n->mainWeapon = makeHolder(20, 3);
-        n->shape = 1;
-        n->scale = 1.0f;
-        break;
+// One row per enemy kind. Main chain holders are (slots, bullet type) in
+// chain order, slots 0 meaning no holder. The radius is before scaling: the
+// collision radius is it times the final scale, so an elite's follows 1.4.
+struct HolderRow {
+    int slots;
+    int type;
+};
+
+struct KindRow {
+    int kind;
+    int shape;
+    float scale;
+    float radius;
+    int value;
+    HolderRow main[2];
+    HolderRow sub;
+    int fireInterval; // frames, NORMAL and before the choice
+    int fireIntervalEasy;
+};
+
+constexpr HolderRow none{0, 0};
+
+// clang-format off
+constexpr KindRow kindTable[] = {
+//   kind shape scale   radius  value  main chain             sub        fire  EASY
+    { 2,  0,    1.0f,   60.0f,    50, {none,    none},      none,       30,   30},
+    { 3,  0,    1.0f,   60.0f,    50, {none,    none},      none,       30,   30},
+    { 4,  1,    1.0f,   40.0f,   100, {{20, 3}, none},      none,       30,   30},
+    { 5,  0,    1.0f,   40.0f,   150, {{50, 6}, none},      none,       30,   30},
+    { 6,  1,    1.0f,   40.0f,   200, {{1, 3},  none},      {1, 5},     30,   30},
+    { 7,  1,    1.0f,   40.0f,   500, {{20, 3}, {50, 7}},   {1, 4},     18,   18},
+    { 8,  2,    1.2f,   40.0f,  1050, {{100, 3}, none},     none,       60,   90},
+    { 9,  2,    1.2f,   40.0f,   200, {{1, 5},  none},      none,       90,  120},
+    {10,  2,    1.2f,   40.0f,   150, {{50, 6}, none},      none,       60,   90},
+    {11,  2,    2.5f,   40.0f,   750, {{50, 8}, {100, 9}},  {2, 5},     24,   24},
+    {12,  3,    2.5f,   40.0f,  1000, {{50, 8}, {100, 9}},  {1, 5},     18,   18},
+    {13,  4,    1.0f,  100.0f,    50, {none,    none},      none,       30,   30},
+    {14,  4,    1.5f,  100.0f,    50, {none,    none},      none,       30,   30},
+    {15,  4,    1.0f,  100.0f,   500, {{1, 10}, none},      none,        2,    2},
+};
+// clang-format on
+
+constexpr int firstKind = 2;
+constexpr int lastKind = 15;
+
+constexpr bool kindTableInOrder() {
+    for (int i = 0; i <= lastKind - firstKind; i++) {
+        if (kindTable[i].kind != firstKind + i) {
+            return false;
+        }
     }
-    n->fireInterval = fireInterval;
+    return sizeof(kindTable) / sizeof(kindTable[0]) == lastKind - firstKind + 1;
+}
+static_assert(kindTableInOrder(), "kindTable needs one row per kind, in kind order");
+
+// Every kind outside 2..15 is set up as kind 4 but keeps its own number.
+const KindRow& kindRow(int kind) {
+    if (kind < firstKind || kind > lastKind) {
+        kind = 4;
+    }
+    return kindTable[kind - firstKind];
+}
+
+// Value, weapons, fire pacing, blast radius, silhouette and heading by kind.
+// Holders are created in chain order, main chain before sub.
+void setUpKind(_Enemy* n, int kind, bool easy) {
+    const KindRow& row = kindRow(kind);
+    n->value = row.value;
+    if (row.main[0].slots != 0) {
+        n->mainWeapon = makeHolder(row.main[0].slots, row.main[0].type);
+        if (row.main[1].slots != 0) {
+            n->mainWeapon->next = makeHolder(row.main[1].slots, row.main[1].type);
+        }
+    }
+    if (row.sub.slots != 0) {
+        n->subWeapon = makeHolder(row.sub.slots, row.sub.type);
+    }
+    n->fireInterval = easy ? row.fireIntervalEasy : row.fireInterval;
+    if (kind == 11 || kind == 12) {
+        n->blastRadius = 320; // both boss forms
+    }
+    n->shape = row.shape;
+    n->scale = row.scale;
+    if (kind == 2 || kind == 3) {
+        n->heading = 270.0f; // the difficulty targets
+    } else if (kind >= 13 && kind <= 15) {
+        n->heading = 0.0f; // ground targets and the turret
+    }
 }
 
 } // namespace
@@ -230,11 +230,7 @@ _Enemy* _Enemy::spawn(_Machine* target, int kind, int flags, int team, float x, 
     n->activeWeapon = n->mainWeapon;
 
     n->rebuildModel();
-    n->radius = n->shape == 4 ? 100.0f : 40.0f;
-    if (kind == 2 || kind == 3) {
-        n->radius = 60.0f;
-    }
-    n->radius *= n->scale;
+    n->radius = kindRow(kind).radius * n->scale;
     if (!ground) {
         n->minSpeed = n->shape == 1 ? n->maxSpeed * 0.5f : 0.0f;
     }
