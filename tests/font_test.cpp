@@ -236,13 +236,9 @@ class DotTextGl : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         if (IsSkipped()) return;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        useOverlayProjection();
         glDisable(GL_BLEND);
         glDisable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
     }
     // Whether anything is lit in the column band [x0, x1) of the window.
     bool litBetween(int x0, int x1) {

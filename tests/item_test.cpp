@@ -116,12 +116,7 @@ class ItemDraw : public GlTest {
         theGame->camera->position[0] = theGame->camera->position[1] = 0.0f;
         theGame->camera->heading = 0.0f;
         theGame->camera->zoom = 0.6f;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-320.0, 320.0, -240.0, 240.0, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnableClientState(GL_VERTEX_ARRAY);
+        usePixelProjection();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
     void TearDown() override {

@@ -154,12 +154,7 @@ class ParticleDraw : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         if (IsSkipped()) return;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-320.0, 320.0, -240.0, 240.0, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnableClientState(GL_VERTEX_ARRAY);
+        usePixelProjection();
     }
     void TearDown() override { glDisableClientState(GL_VERTEX_ARRAY); }
 

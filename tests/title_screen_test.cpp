@@ -33,13 +33,9 @@ class TitleScreen : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         if (IsSkipped()) return;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        useOverlayProjection();
         glDisable(GL_BLEND); // exact colours
         glDisable(GL_TEXTURE_2D);
-        glEnableClientState(GL_VERTEX_ARRAY);
         testGame.game->buildTexts();
     }
 

@@ -26,6 +26,23 @@ void GlTest::SetUp() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void GlTest::useOverlayProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnableClientState(GL_VERTEX_ARRAY);
+}
+
+void GlTest::usePixelProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-320.0, 320.0, -240.0, 240.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnableClientState(GL_VERTEX_ARRAY);
+}
+
 GlTest::Rgba GlTest::pixel(int x, int y) {
     uint8_t p[4] = {0, 0, 0, 0};
     gl->readPixel(x, y, p);

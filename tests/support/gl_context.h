@@ -20,6 +20,13 @@ class GlTest : public ::testing::Test {
     void SetUp() override;
     HeadlessGl* gl = nullptr;
 
+    // Identity projection and model-view, so overlay coordinates run -1..1
+    // across both axes; vertex arrays on.
+    void useOverlayProjection();
+    // One world unit per pixel with the origin at the centre of the 640 x 480
+    // drawable; identity model-view, vertex arrays on.
+    void usePixelProjection();
+
     struct Rgba {
         int r, g, b, a;
     };
