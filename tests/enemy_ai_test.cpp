@@ -7,20 +7,16 @@
 #include "machines/player.h"
 #include "projectiles/bullet.h"
 #include "shell/game.h"
-#include "support/test_game.h"
+#include "support/enemy_game.h"
 
 namespace {
 
 constexpr int L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, F = KEY_Z, S = KEY_X;
 
-class EnemyAi : public ::testing::Test {
+class EnemyAi : public EnemyGameTest {
   protected:
     void SetUp() override {
-        g = tg.game;
-        g->state = Playing;
-        g->difficulty = 1;
-        g->stagePhase = 2;
-        head = g->enemies;
+        EnemyGameTest::SetUp();
         placePlayer(500.0f, 0.0f, 0.0f);
     }
 
@@ -49,10 +45,6 @@ class EnemyAi : public ::testing::Test {
         for (int i = 0; i < n; i++)
             head->spawn(g->player, 13, 32, 1, -20000.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0, 100, 1);
     }
-
-    TestGame tg;
-    Game* g = nullptr;
-    _Enemy* head = nullptr;
 };
 
 TEST_F(EnemyAi, TurnsOnlyWhenTheAimPointIsMoreThanTenToTheSide) {

@@ -9,21 +9,17 @@
 #include "machines/player.h"
 #include "projectiles/bullet.h"
 #include "shell/game.h"
-#include "support/test_game.h"
+#include "support/enemy_game.h"
 #include "world/field.h"
 
 namespace {
 
-class EnemyList : public ::testing::Test {
+class EnemyList : public EnemyGameTest {
   protected:
     void SetUp() override {
-        g = tg.game;
-        g->state = Playing;
-        g->difficulty = 1;
-        g->stagePhase = 2;
+        EnemyGameTest::SetUp();
         g->player->position[0] = 0.0f;
         g->player->position[1] = 0.0f;
-        head = g->enemies;
     }
 
     // A plain hostile fighter away from the player.
@@ -47,10 +43,6 @@ class EnemyList : public ::testing::Test {
         }
         return out;
     }
-
-    TestGame tg;
-    Game* g = nullptr;
-    _Enemy* head = nullptr;
 };
 
 int holderCount(const _BulletHolder* h) {
