@@ -1,0 +1,99 @@
+// The two costs that dominate a whole pilot run's update times: releasing the
+// fortress wave (one update spawns every cell of the fortress and the escorts,
+// each machine with its own 2048-slot particle pool), and the per-frame walk
+// over every machine's pool while almost all of their slots are free.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machines/enemy.h"
+#include "machines/player.h"
+#include "platform/data_path.h"
+#include "platform/headless_window_system.h"
+#include "projectiles/particle.h"
+#include "shell/game.h"
+#include "world/stage.h"
+
+namespace {
+
+// A real Game on a fresh run; no sounds in its folder, so effects are silent.
+struct BenchGame {
+    HeadlessWindowSystem window;
+    std::string folder;
+    Game* game;
+
+    BenchGame() {
+        char pattern[] = "/tmp/kestro-bench-XXXXXX";
+        folder = std::string(mkdtemp(pattern)) + "/";
+        setWindowSystem(&window);
+        setDataFolder(folder);
+        game = new Game();
+        theGame = game;
+    }
+    ~BenchGame() {
+        delete game;
+        theGame = nullptr;
+        setWindowSystem(nullptr);
+        setDataFolder("");
+        std::remove((folder + "score.dat").c_str());
+        rmdir(folder.c_str());
+    }
+};
+
+int machinesAfterHead(const Game& g) {
+    int n = 0;
+    for (const _Machine* m = g.enemies->next; m; m = m->next)
+        ++n;
+    return n;
+}
+
+// The update that enters the fortress phase: a fresh run with no enemies yet
+// (so the kill quota is met) set to the phase before it.
+void BM_FortressWaveRelease(benchmark::State& state) {
+    BenchGame bench;
+    Game& g = *bench.game;
+    int spawned = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.newGame();
+        g.state = Playing;
+        g.difficulty = static_cast<int>(state.range(0));
+        g.stagePhase = 9;
+        state.ResumeTiming();
+        runStage();
+        state.PauseTiming();
+        spawned = machinesAfterHead(g);
+        state.ResumeTiming();
+    }
+    state.counters["machines"] = spawned;
+}
+BENCHMARK(BM_FortressWaveRelease)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgNames({"difficulty"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// One frame's particle work for N machines whose pools are all empty, each
+// pool its own 270 kB block as in the game (not one pool kept hot in cache).
+void BM_EmptyPoolsOneFrame(benchmark::State& state) {
+    std::vector<std::unique_ptr<_ParticlePool>> pools;
+    for (int i = 0; i < state.range(0); ++i)
+        pools.push_back(std::make_unique<_ParticlePool>());
+    for (auto _ : state) {
+        for (auto& p : pools)
+            p->update();
+        benchmark::ClobberMemory();
+    }
+    state.counters["pool_bytes"] = sizeof(_ParticlePool);
+}
+BENCHMARK(BM_EmptyPoolsOneFrame)->Arg(1)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
