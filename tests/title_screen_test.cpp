@@ -53,9 +53,9 @@ class TitleScreen : public GlTest {
         return std::abs(p[0] - c.r) <= 2 && std::abs(p[1] - c.g) <= 2 && std::abs(p[2] - c.b) <= 2;
     }
 
-    // Pixels of colour c whose centres lie in overlay x [x0, x1], y [y0, y1].
-    Extent extent(Colour c, float x0, float x1, float y0, float y1) {
-        Extent e;
+    // Calls visit(x, rgba) for every drawn pixel whose centre lies in overlay
+    // x [x0, x1], y [y0, y1].
+    template <class Visit> void eachPixel(float x0, float x1, float y0, float y1, Visit visit) {
         const int w = gl->width(), h = gl->height();
         for (int py = 0; py < h; ++py) {
             const float y = (py + 0.5f) / h * 2 - 1;
@@ -63,28 +63,30 @@ class TitleScreen : public GlTest {
             for (int px = 0; px < w; ++px) {
                 const float x = (px + 0.5f) / w * 2 - 1;
                 if (x < x0 || x > x1) continue;
-                if (!near(&frame[(static_cast<size_t>(py) * w + px) * 4], c)) continue;
-                e.any = true;
-                e.minX = std::fmin(e.minX, x);
-                e.maxX = std::fmax(e.maxX, x);
+                visit(x, &frame[(static_cast<size_t>(py) * w + px) * 4]);
             }
         }
+    }
+
+    // Pixels of colour c whose centres lie in overlay x [x0, x1], y [y0, y1].
+    Extent extent(Colour c, float x0, float x1, float y0, float y1) {
+        Extent e;
+        eachPixel(x0, x1, y0, y1, [&](float x, const uint8_t* p) {
+            if (!near(p, c)) return;
+            e.any = true;
+            e.minX = std::fmin(e.minX, x);
+            e.maxX = std::fmax(e.maxX, x);
+        });
         return e;
     }
 
     // Anything lit at all in the band.
     bool anyLit(float x0, float x1, float y0, float y1) {
-        const int w = gl->width(), h = gl->height();
-        for (int py = 0; py < h; ++py) {
-            const float y = (py + 0.5f) / h * 2 - 1;
-            if (y < y0 || y > y1) continue;
-            for (int px = 0; px < w; ++px) {
-                const float x = (px + 0.5f) / w * 2 - 1;
-                const uint8_t* p = &frame[(static_cast<size_t>(py) * w + px) * 4];
-                if (x >= x0 && x <= x1 && (p[0] | p[1] | p[2])) return true;
-            }
-        }
-        return false;
+        bool lit = false;
+        eachPixel(x0, x1, y0, y1, [&](float, const uint8_t* p) {
+            if (p[0] | p[1] | p[2]) lit = true;
+        });
+        return lit;
     }
 
     TestGame testGame;
