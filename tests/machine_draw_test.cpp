@@ -74,6 +74,12 @@ void bodyPoint(float heading, float& x, float& y) {
     y = lx * std::sin(a) + ly * std::cos(a);
 }
 
+void setFill(_Machine& m, float r, float g, float b) {
+    m.fillColour[0] = r;
+    m.fillColour[1] = g;
+    m.fillColour[2] = b;
+}
+
 } // namespace
 
 TEST_F(MachineDrawTest, SilhouetteFollowsPositionAndHeading) {
@@ -126,9 +132,7 @@ TEST_F(MachineDrawTest, BlinkAndHitFlashBrightenTheFill) {
     // The flash lifts each channel by up to 0.3 and never touches alpha.
     clear();
     _Machine red;
-    red.fillColour[0] = 0.9f;
-    red.fillColour[1] = 0.2f;
-    red.fillColour[2] = 0.0f;
+    setFill(red, 0.9f, 0.2f, 0.0f);
     red.hitFrames = 60;
     red.draw();
     Rgba p = world(bx, by);
@@ -213,9 +217,7 @@ TEST_F(MachineDrawTest, WreckDrawsGaugeButNoBody) {
     m.hp = 250; // a half gauge, so that it shows
     m.buildGauge();
     m.hitFrames = 100;
-    m.fillColour[0] = 0.0f;
-    m.fillColour[1] = 1.0f;
-    m.fillColour[2] = 0.0f;
+    setFill(m, 0.0f, 1.0f, 0.0f);
     m.draw();
     float bx, by;
     bodyPoint(90.0f, bx, by);
@@ -302,12 +304,8 @@ TEST_F(MachineDrawTest, ChainIsDrawnTailFirstSoTheHeadIsOnTop) {
     first.kind = 1;
     second.kind = 4;
     first.next = &second;
-    first.fillColour[0] = 1.0f;
-    first.fillColour[1] = 0.0f;
-    first.fillColour[2] = 0.0f;
-    second.fillColour[0] = 0.0f;
-    second.fillColour[1] = 0.0f;
-    second.fillColour[2] = 1.0f;
+    setFill(first, 1.0f, 0.0f, 0.0f);
+    setFill(second, 0.0f, 0.0f, 1.0f);
     first.draw();
     float bx, by;
     bodyPoint(90.0f, bx, by);
