@@ -29,14 +29,14 @@ _Machine::_Machine()
     heading = 90.0f;
     refreshDirection();
     radius = 20.0f;
-    particles = new _ParticlePool();
+    particles = _ParticlePool::acquire();
     rebuildModel();
 }
 
 _Machine::~_Machine() {
     delete mainWeapon;
     delete subWeapon;
-    delete particles;
+    _ParticlePool::release(particles);
 }
 
 void _Machine::update() {

@@ -4,7 +4,72 @@
 
 _Particle::_Particle() : colour{0, 0, 0, 0}, life(0), lifeLeft(0) {}
 
-_ParticlePool::_ParticlePool() : pointPositions{}, pointColours{}, batchIndices{}, cursor(0) {}
+_ParticlePool::_ParticlePool()
+    : pointPositions{}, pointColours{}, batchIndices{}, cursor(0), highWater(0), nextFree(nullptr) {
+}
+
+namespace {
+// Clean pools waiting for a machine; freed when the program ends.
+struct FreePools {
+    _ParticlePool* head = nullptr;
+    int count = 0;
+    ~FreePools() {
+        while (head) {
+            _ParticlePool* next = head->nextFree;
+            delete head;
+            head = next;
+        }
+    }
+} freePools;
+} // namespace
+
+_ParticlePool* _ParticlePool::acquire() {
+    _ParticlePool* pool = freePools.head;
+    if (!pool) return new _ParticlePool();
+    freePools.head = pool->nextFree;
+    --freePools.count;
+    pool->nextFree = nullptr;
+    return pool;
+}
+
+void _ParticlePool::release(_ParticlePool* pool) {
+    if (!pool) return;
+    pool->makeClean();
+    pool->nextFree = freePools.head;
+    freePools.head = pool;
+    ++freePools.count;
+}
+
+void _ParticlePool::reserve(int count) {
+    while (freePools.count < count) {
+        _ParticlePool* pool = new _ParticlePool();
+        pool->nextFree = freePools.head;
+        freePools.head = pool;
+        ++freePools.count;
+    }
+}
+
+// Only slots below the high-water mark can differ from a new pool.
+void _ParticlePool::makeClean() {
+    for (int i = 0; i < highWater; ++i) {
+        _Particle& p = slots[i];
+        for (int k = 0; k < 3; ++k)
+            p.position[k] = p.velocity[k] = p.direction[k] = 0.0f;
+        p.heading = 0.0f;
+        p.radius = 1.0f;
+        for (float& c : p.colour)
+            c = 0.0f;
+        p.life = 0;
+        p.lifeLeft = 0;
+        for (int k = 0; k < 3; ++k)
+            pointPositions[i * 3 + k] = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            pointColours[i * 4 + k] = 0.0f;
+        batchIndices[i] = 0;
+    }
+    cursor = 0;
+    highWater = 0;
+}
 
 // The z components are accepted for symmetry with the other effects but
 // particles always live on the ground plane.
@@ -18,6 +83,7 @@ void _ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRa
         while (slot < kSlots && slots[slot].lifeLeft != 0)
             ++slot;
         if (slot == kSlots) continue;
+        if (slot >= highWater) highWater = slot + 1;
 
         float u1 = static_cast<float>(rand16()) / 65536.0f;
         float u2 = static_cast<float>(rand16()) / 65536.0f;
@@ -50,7 +116,7 @@ void _ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRa
 }
 
 void _ParticlePool::update() {
-    for (int i = 0; i < kSlots; ++i) {
+    for (int i = 0; i < highWater; ++i) {
         _Particle& p = slots[i];
         if (p.lifeLeft == 0) continue;
         p.lifeLeft -= 1;
@@ -86,7 +152,7 @@ void _ParticlePool::draw() {
     // One draw call per run of equal sizes in slot order.
     float size = 1.0f;
     int batch = 0;
-    for (int i = 0; i < kSlots; ++i) {
+    for (int i = 0; i < highWater; ++i) {
         const _Particle& p = slots[i];
         if (p.lifeLeft == 0) continue;
         if (p.radius != size) {

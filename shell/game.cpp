@@ -8,6 +8,7 @@
 #include "machines/player.h"
 #include "platform/window_system.h"
 #include "projectiles/item.h"
+#include "projectiles/particle.h"
 #include "shell/camera.h"
 #include "text/dot_text.h"
 #include "world/field.h"
@@ -20,6 +21,9 @@ namespace {
 const char* const kMusicFile = "snd/bgm.ogg";
 // Length of a result screen, in frames.
 const int kResultFrames = 300;
+// Particle pools kept ready for machines: the fortress wave alone brings 59
+// machines in one frame, and a whole run peaks at about 160 at once.
+const int kParticlePoolReserve = 128;
 } // namespace
 
 int scoreSlot(int difficulty, bool allyLost) {
@@ -35,6 +39,7 @@ Game::Game()
       gameOverText(nullptr), gameClearText(nullptr), enemyText(nullptr), easyText(nullptr),
       normalText(nullptr), scoreText(nullptr), helpShotText(nullptr), helpHoverText(nullptr),
       helpZoomText(nullptr), compassTexts{}, digitTexts{} {
+    _ParticlePool::reserve(kParticlePoolReserve);
     sounds = new _SoundBank();
     music = new _MusicStream(kMusicFile);
     camera = new _Camera();

@@ -45,6 +45,53 @@ TEST(ParticlePool, StartsFreeWithZeroedArraysAndCursorZero) {
     }
 }
 
+// A machine's pool comes back from the free list exactly as a new one: a
+// stale slot would show up as a stray point or change the emission order.
+TEST(ParticlePool, RecycledPoolIsAsCleanAsANewOne) {
+    _ParticlePool* used = _ParticlePool::acquire();
+    used->cursor = 700;
+    emitOne(*used, 40, 30.0f, 12.0f, 5);
+    used->update();
+    ASSERT_EQ(used->highWater, 740);
+    _ParticlePool::release(used);
+    _ParticlePool* again = _ParticlePool::acquire();
+    ASSERT_EQ(again, used); // the most recently released pool is handed out first
+
+    auto fresh = freshPool();
+    EXPECT_EQ(again->cursor, 0);
+    EXPECT_EQ(again->highWater, 0);
+    for (int i = 0; i < _ParticlePool::kSlots; ++i) {
+        const _Particle& a = again->slots[i];
+        const _Particle& b = fresh->slots[i];
+        ASSERT_EQ(a.lifeLeft, 0) << i;
+        ASSERT_EQ(a.life, b.life) << i;
+        ASSERT_EQ(a.radius, b.radius) << i;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(a.position[k], b.position[k]) << i;
+            ASSERT_EQ(a.velocity[k], b.velocity[k]) << i;
+            ASSERT_EQ(again->pointPositions[i * 3 + k], 0.0f) << i;
+        }
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(a.colour[k], b.colour[k]) << i;
+            ASSERT_EQ(again->pointColours[i * 4 + k], 0.0f) << i;
+        }
+    }
+    _ParticlePool::release(again);
+}
+
+// Slots at and above the high-water mark have never held a particle, so the
+// per-frame work stops there; a slot emitted far up still moves and fades.
+TEST(ParticlePool, UpdateReachesTheHighestSlotEverUsed) {
+    auto pool = freshPool();
+    pool->cursor = 2047;
+    emitOne(*pool);
+    EXPECT_EQ(pool->highWater, 2048);
+    pool->update();
+    EXPECT_EQ(pool->slots[2047].lifeLeft, 9);
+    EXPECT_FLOAT_EQ(pool->pointPositions[2047 * 3], 101.0f);
+    EXPECT_FLOAT_EQ(pool->pointColours[2047 * 4 + 3], 0.8f * 9.0f / 10.0f);
+}
+
 struct CursorCase {
     const char* name;
     int cursor;
