@@ -21,9 +21,10 @@ namespace {
 const char* const kMusicFile = "snd/bgm.ogg";
 // Length of a result screen, in frames.
 const int kResultFrames = 300;
-// Particle pools kept ready for machines: the fortress wave alone brings 59
-// machines in one frame, and a whole run peaks at about 160 at once.
-const int kParticlePoolReserve = 128;
+// Particle pools kept ready for machines (274 kB each): the fortress wave
+// alone brings 59 machines in one frame, and the pilot's runs peak at 156
+// machines at once.
+const int kParticlePoolReserve = 192;
 } // namespace
 
 int scoreSlot(int difficulty, bool allyLost) {

@@ -267,10 +267,10 @@ int main(int argc, char** argv) {
         if (options.invulnerable) keepPlayerWhole(game);
         window.now += 17;
         int stateBefore = game.state;
-        double started = options.profile ? nowMs() : 0;
+        double started = options.profile ? threadCpuMs() : 0;
         game.update();
         if (options.profile) {
-            double ms = nowMs() - started;
+            double ms = threadCpuMs() - started;
             if (stateBefore == SetUp)
                 profile.setUpMs = ms;
             else if (stateBefore == Title && game.state == Playing)

@@ -89,10 +89,19 @@ long peakResidentKb() {
     return kb;
 }
 
-double nowMs() {
+namespace {
+double clockMs(clockid_t clock) {
     timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+} // namespace
+
+double nowMs() {
+    return clockMs(CLOCK_MONOTONIC);
+}
+double threadCpuMs() {
+    return clockMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void RunProfile::addUpdate(double ms, int phase, int state) {

@@ -29,3 +29,6 @@ class RunProfile {
 };
 
 double nowMs();
+// CPU time of the calling thread: an update runs on the main thread alone, so
+// this leaves out the time the machine gives to other processes.
+double threadCpuMs();
