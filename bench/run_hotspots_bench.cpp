@@ -1,10 +1,9 @@
-// The two costs that dominate a whole pilot run's update times: releasing the
-// fortress wave (one update spawns every cell of the fortress and the escorts,
-// each machine with its own 2048-slot particle pool), and the per-frame walk
-// over every machine's pool while almost all of their slots are free.
+// The two costs that once dominated a whole pilot run's update times:
+// releasing the fortress wave (one update spawns every cell of the fortress
+// and the escorts, each machine with its own 2048-slot particle pool), and the
+// per-frame walk over every machine's pool while almost all of their slots
+// are free.
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,37 +12,15 @@
 
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "platform/data_path.h"
-#include "platform/headless_window_system.h"
 #include "projectiles/particle.h"
 #include "shell/game.h"
+#include "support/test_game.h"
 #include "world/stage.h"
 
 namespace {
 
-// A real Game on a fresh run; no sounds in its folder, so effects are silent.
-struct BenchGame {
-    HeadlessWindowSystem window;
-    std::string folder;
-    Game* game;
-
-    BenchGame() {
-        char pattern[] = "/tmp/kestro-bench-XXXXXX";
-        folder = std::string(mkdtemp(pattern)) + "/";
-        setWindowSystem(&window);
-        setDataFolder(folder);
-        game = new Game();
-        theGame = game;
-    }
-    ~BenchGame() {
-        delete game;
-        theGame = nullptr;
-        setWindowSystem(nullptr);
-        setDataFolder("");
-        std::remove((folder + "score.dat").c_str());
-        rmdir(folder.c_str());
-    }
-};
+// A real Game; no sounds in its data folder, so effects are silent.
+using BenchGame = TestGame;
 
 int machinesAfterHead(const Game& g) {
     int n = 0;

@@ -2,44 +2,23 @@
 // whole machine chain. The worst case is the player's 210 slots all in flight.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "platform/data_path.h"
-#include "platform/headless_window_system.h"
 #include "projectiles/bullet.h"
 #include "shell/game.h"
+#include "support/test_game.h"
 
 namespace {
 
-// A real Game in the playing state, data files in a folder of its own (no
-// sounds there: every effect plays nothing).
-struct BenchGame {
-    HeadlessWindowSystem window;
-    std::string folder;
-    Game* game;
-
+// A real Game in the playing state; no sounds in its data folder, so every
+// effect plays nothing.
+struct BenchGame : TestGame {
     BenchGame() {
-        char pattern[] = "/tmp/kestro-bench-XXXXXX";
-        folder = std::string(mkdtemp(pattern)) + "/";
-        setWindowSystem(&window);
-        setDataFolder(folder);
-        game = new Game();
-        theGame = game;
         game->newGame();
         game->state = Playing;
-    }
-    ~BenchGame() {
-        delete game;
-        theGame = nullptr;
-        setWindowSystem(nullptr);
-        setDataFolder("");
-        std::remove((folder + "score.dat").c_str());
-        rmdir(folder.c_str());
     }
 };
 
