@@ -5,7 +5,7 @@
 
 class _Camera : public _Character {
   public:
-    float zoom;           // screen spans 640/zoom x 480/zoom world units
+    float zoom; // the view reaches 640/zoom world units left and right, 480/zoom up and down
     float followDistance; // world units ahead of the player
     bool zoomKeyHeld;
 
