@@ -6,8 +6,6 @@
 // usage: make-sounds <folder>
 #include <sys/stat.h>
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +14,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/ogg_writer.h"
 
 namespace {
 
@@ -218,6 +218,8 @@ std::vector<double> makeItem(int rate) { // a bright rising chime
 // ---- the music ----
 
 constexpr int kRate = 44100;
+// A fixed stream serial keeps bgm.ogg the same bytes on every build.
+constexpr int kMusicSerial = 0x4B42;
 // The first section is 32 bars ending at exactly 52.97 s; the boss section
 // that follows is 28 bars at the same tempo and loops back to 52.97 s.
 constexpr int kFirstFrames = 2335977; // 52.97 s
@@ -392,75 +394,6 @@ void composeBoss(Section& s) {
     }
 }
 
-bool encodeOgg(const std::string& path, const std::vector<float>& left,
-               const std::vector<float>& right) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.1f) != 0) {
-        std::fclose(f);
-        return false;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 0x4B42); // a fixed serial keeps the bytes the same
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    bool ok = true;
-    ogg_page page;
-    auto put = [&](const ogg_page& p) {
-        ok = ok && std::fwrite(p.header, 1, size_t(p.header_len), f) == size_t(p.header_len);
-        ok = ok && std::fwrite(p.body, 1, size_t(p.body_len), f) == size_t(p.body_len);
-    };
-    while (ogg_stream_flush(&os, &page))
-        put(page);
-
-    const size_t total = left.size();
-    size_t done = 0;
-    bool eos = false, ended = false;
-    while (!eos && ok) {
-        const size_t chunk = std::min<size_t>(4096, total - done);
-        if (chunk == 0) {
-            if (ended) break;
-            vorbis_analysis_wrote(&vd, 0); // end of the stream
-            ended = true;
-        } else {
-            float** in = vorbis_analysis_buffer(&vd, int(chunk));
-            std::memcpy(in[0], left.data() + done, chunk * sizeof(float));
-            std::memcpy(in[1], right.data() + done, chunk * sizeof(float));
-            vorbis_analysis_wrote(&vd, int(chunk));
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                while (!eos && ogg_stream_pageout(&os, &page)) {
-                    put(page);
-                    if (ogg_page_eos(&page)) eos = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return std::fclose(f) == 0 && ok;
-}
-
 bool makeMusic(const std::string& path) {
     Section first(kFirstFrames);
     composeFirst(first);
@@ -478,7 +411,7 @@ bool makeMusic(const std::string& path) {
         left[i] *= gain;
         right[i] *= gain;
     }
-    return encodeOgg(path, left, right);
+    return writeOggStereo(path, left, right, kRate, 0.1f, kMusicSerial);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "support/sound_fixtures.h"
 
+#include "tools/ogg_writer.h"
+
 #include <stdlib.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
@@ -78,67 +79,13 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 void writeOgg(const std::string& path, int frames, const std::function<float(int, int)>& sample) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path);
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    vorbis_encode_init_vbr(&vi, 2, 44100, 0.0f);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 7);
-    ogg_packet h1, h2, h3;
-    vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
-    ogg_stream_packetin(&os, &h1);
-    ogg_stream_packetin(&os, &h2);
-    ogg_stream_packetin(&os, &h3);
-    ogg_page page;
-    auto put = [&] {
-        std::fwrite(page.header, 1, size_t(page.header_len), f);
-        std::fwrite(page.body, 1, size_t(page.body_len), f);
-    };
-    while (ogg_stream_flush(&os, &page))
-        put();
-    int done = 0;
-    bool eos = false, ended = false;
-    while (!eos) {
-        const int chunk = frames - done < 4096 ? frames - done : 4096;
-        if (chunk == 0) {
-            if (ended) break;
-            vorbis_analysis_wrote(&vd, 0);
-            ended = true;
-        } else {
-            float** in = vorbis_analysis_buffer(&vd, chunk);
-            for (int i = 0; i < chunk; i++) {
-                in[0][i] = sample(done + i, 0);
-                in[1][i] = sample(done + i, 1);
-            }
-            vorbis_analysis_wrote(&vd, chunk);
-            done += chunk;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet p;
-            while (vorbis_bitrate_flushpacket(&vd, &p)) {
-                ogg_stream_packetin(&os, &p);
-                while (!eos && ogg_stream_pageout(&os, &page)) {
-                    put();
-                    eos = ogg_page_eos(&page) != 0;
-                }
-            }
-        }
+    std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; i++) {
+        left[static_cast<size_t>(i)] = sample(i, 0);
+        right[static_cast<size_t>(i)] = sample(i, 1);
     }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    std::fclose(f);
+    if (!writeOggStereo(path, left, right, 44100, 0.0f, 7))
+        throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<int16_t> decodeOgg(const std::string& path) {
