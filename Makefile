@@ -9,9 +9,13 @@ PACKAGES := g++ cmake ninja-build pkg-config freeglut3-dev libgl-dev libegl-dev 
 	libbenchmark-dev
 # Only the tests need these: a virtual X server, key events, window queries.
 TEST_PACKAGES := xvfb xauth xdotool x11-utils python3
+# Fuzzing (clang's libFuzzer), crash and memory checks, packaging checks.
+TEST_PACKAGES += clang libclang-rt-14-dev strace valgrind desktop-file-utils \
+	appstream dpkg-dev fakeroot file
 
 BUILD := build
 SANITIZE_BUILD := build-sanitize
+FUZZ_BUILD := build-fuzz
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 # $(call install-missing,packages): apt-get install whatever dpkg does not
@@ -38,7 +42,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps
+.PHONY: run test deps test-deps package
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -54,21 +58,35 @@ run: deps
 	cmake --build $(BUILD) -j $(JOBS) --target $$targets
 	./$(BUILD)/kestro-blast
 
+# The Debian package kestro-blast_<version>_<arch>.deb, in $(BUILD).
+package: deps
+	$(call install-missing,dpkg-dev fakeroot file)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
+
 # Release tree with every test, then the AddressSanitizer + UBSan tree without
-# the end-to-end scripts. A file that fails to compile does not stop the rest
+# the end-to-end scripts, then the fuzz targets (clang, libFuzzer, ASan and
+# UBSan), each for a bounded time. A file that fails to compile does not stop the rest
 # (ninja -k 0; its tests then fail in ctest); both trees always run and the
 # target fails if any build or test failed.
 test: test-deps
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_SANITIZE=ON)
+	$(call configure,$(FUZZ_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 	@status=0; \
 	echo "== build: release ($(BUILD)) =="; \
 	cmake --build $(BUILD) -j $(JOBS) -- -k 0 || status=1; \
 	echo "== build: sanitizers ($(SANITIZE_BUILD)) =="; \
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) -- -k 0 || status=1; \
+	echo "== build: fuzz targets ($(FUZZ_BUILD)) =="; \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) -- -k 0 || status=1; \
 	echo "== ctest: release ($(BUILD)) =="; \
 	(cd $(BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	echo "== ctest: sanitizers ($(SANITIZE_BUILD)) =="; \
 	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) -LE e2e --output-on-failure) || status=1; \
+	echo "== ctest: fuzz targets ($(FUZZ_BUILD)) =="; \
+	(cd $(FUZZ_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	[ $$status = 0 ] && echo "make test: all builds and tests passed" || echo "make test: FAILED"; \
 	exit $$status
