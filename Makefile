@@ -65,11 +65,12 @@ package: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
 
-# Release tree with every test, then the AddressSanitizer + UBSan tree without
-# the end-to-end scripts, then the fuzz targets (clang, libFuzzer, ASan and
-# UBSan), each for a bounded time. A file that fails to compile does not stop the rest
-# (ninja -k 0; its tests then fail in ctest); both trees always run and the
-# target fails if any build or test failed.
+# Release tree with every test, then the AddressSanitizer + UBSan tree with
+# every test as well (its end-to-end scripts run the instrumented game), then
+# the fuzz targets (clang, libFuzzer, ASan and UBSan), each for a bounded time.
+# A file that fails to compile does not stop the rest (ninja -k 0; its tests
+# then fail in ctest); every tree always runs and the target fails if any
+# build or test failed.
 test: test-deps
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 	$(call configure,$(SANITIZE_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_SANITIZE=ON)
@@ -85,7 +86,7 @@ test: test-deps
 	echo "== ctest: release ($(BUILD)) =="; \
 	(cd $(BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	echo "== ctest: sanitizers ($(SANITIZE_BUILD)) =="; \
-	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) -LE e2e --output-on-failure) || status=1; \
+	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	echo "== ctest: fuzz targets ($(FUZZ_BUILD)) =="; \
 	(cd $(FUZZ_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	[ $$status = 0 ] && echo "make test: all builds and tests passed" || echo "make test: FAILED"; \
