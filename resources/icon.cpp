@@ -8,8 +8,8 @@ const float kBody[10][2] = {{40, 0},  {20, 20},  {-15, 18}, {-35, 5},   {-55, 8}
                             {-65, 0}, {-55, -8}, {-35, -5}, {-15, -18}, {20, -20}};
 const float kRingRadius = 40.0f;
 const float kRingWidth = 5.0f;
-// World units per icon pixel, and the machine point at the icon's centre.
-const float kUnitsPerPixel = 110.0f / kIconSize;
+// The icon spans 110 world units; this machine point is at its centre.
+const float kSpan = 110.0f;
 const float kCentreX = -12.5f;
 
 const uint32_t kLine = 0xFFE6F0FFu;   // (0.9, 0.94, 1.0)
@@ -24,21 +24,20 @@ bool insideBody(float x, float y) {
     return inside;
 }
 
+// The ground-to-line mix for a pixel hit by hits of total samples.
+uint32_t blend(int hits, int total) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int ground = kGround >> shift & 0xFF, line = kLine >> shift & 0xFF;
+        const int mix = ground + ((line - ground) * hits + total / 2) / total;
+        out |= static_cast<uint32_t>(mix) << shift;
+    }
+    return out;
+}
+
 struct Icon {
     uint32_t pixels[kIconSize * kIconSize];
-    Icon() {
-        for (int row = 0; row < kIconSize; ++row) {
-            for (int column = 0; column < kIconSize; ++column) {
-                // Nose up: screen up is the machine's +x, screen right its -y.
-                float x = kCentreX + (kIconSize / 2 - row - 0.5f) * kUnitsPerPixel;
-                float y = -(column + 0.5f - kIconSize / 2) * kUnitsPerPixel;
-                float r2 = x * x + y * y;
-                bool ring = r2 <= kRingRadius * kRingRadius &&
-                            r2 >= (kRingRadius - kRingWidth) * (kRingRadius - kRingWidth);
-                pixels[row * kIconSize + column] = (ring || insideBody(x, y)) ? kLine : kGround;
-            }
-        }
-    }
+    Icon() { renderIcon(kIconSize, pixels); }
 };
 
 } // namespace
@@ -46,4 +45,29 @@ struct Icon {
 const uint32_t* iconPixels() {
     static const Icon icon;
     return icon.pixels;
+}
+
+void renderIcon(int size, uint32_t* out, int samples) {
+    const float unitsPerPixel = kSpan / size;
+    const int half = size / 2;
+    const int total = samples * samples;
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            int hits = 0;
+            for (int sr = 0; sr < samples; ++sr) {
+                for (int sc = 0; sc < samples; ++sc) {
+                    // Nose up: screen up is the machine's +x, screen right its -y.
+                    float x = kCentreX + (half - row - (sr + 0.5f) / samples) * unitsPerPixel;
+                    float y = -(column + (sc + 0.5f) / samples - half) * unitsPerPixel;
+                    float r2 = x * x + y * y;
+                    bool ring = r2 <= kRingRadius * kRingRadius &&
+                                r2 >= (kRingRadius - kRingWidth) * (kRingRadius - kRingWidth);
+                    if (ring || insideBody(x, y)) ++hits;
+                }
+            }
+            out[row * size + column] = hits == total ? kLine
+                                       : hits == 0   ? kGround
+                                                     : blend(hits, total);
+        }
+    }
 }

@@ -32,9 +32,11 @@ int decode(const unsigned char in[4]) {
 void Game::loadScores() {
     for (int& best : bestScores)
         best = 0;
-    const std::string path = dataPath("score.dat");
-    if (path.empty()) return;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const ScoreLocation where = scoreLocation();
+    FILE* file = where.path.empty() ? nullptr : std::fopen(where.path.c_str(), "rb");
+    // A shared install's first start: the game folder's copy, if any.
+    if (!file && !where.startingScores.empty())
+        file = std::fopen(where.startingScores.c_str(), "rb");
     if (!file) return;
     unsigned char bytes[kSlots * 4];
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
@@ -51,8 +53,10 @@ void Game::saveScores() {
     const int slot = scoreSlot(difficulty, allyLost);
     if (score > bestScores[slot]) bestScores[slot] = score;
 
-    const std::string path = dataPath("score.dat");
+    const ScoreLocation where = scoreLocation();
+    const std::string& path = where.path;
     if (path.empty()) return;
+    if (!where.userFolder.empty() && !makeFolders(where.userFolder)) return;
     unsigned char bytes[kSlots * 4];
     for (int k = 0; k < kSlots; ++k)
         encode(bestScores[k], bytes + 4 * k);
