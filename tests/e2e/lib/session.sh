@@ -86,3 +86,62 @@ e2e_wait_exit() {
         sleep 0.1
     done
 }
+
+# --- Helpers for the bad-data, crash and leaving scripts -------------------
+
+# A home of the run's own, so neither the game nor Mesa's shader cache nor a
+# fallback score folder ever touches the real one.
+e2e_scratch_home() {
+    mkdir -p "$work/home/.cache" "$work/home/.config" "$work/home/.local/share"
+    export HOME="$work/home"
+    export XDG_CACHE_HOME="$work/home/.cache"
+    export XDG_CONFIG_HOME="$work/home/.config"
+    export XDG_DATA_HOME="$work/home/.local/share"
+}
+
+# e2e_write_scores <file> <int>...: little-endian 32-bit integers, as score.dat.
+e2e_write_scores() {
+    local file=$1 v
+    shift
+    : >"$file"
+    for v in "$@"; do
+        printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) \
+            $((v >> 16 & 255)) $((v >> 24 & 255)))" >>"$file"
+    done
+}
+
+# e2e_scores <file>: the file as four integers ("0 11 -7 13"), or what it is
+# instead: "missing", "folder", "<n> bytes <hex>".
+e2e_scores() {
+    local file=$1 size
+    if [ -d "$file" ]; then echo folder; return; fi
+    if [ ! -e "$file" ]; then echo missing; return; fi
+    size=$(stat -c %s "$file")
+    if [ "$size" = 16 ]; then
+        od -An -td4 -v "$file" | xargs
+    else
+        echo "$size bytes $(od -An -tx1 -v "$file" | tr -d ' \n')"
+    fi
+}
+
+# The unprivileged user that read-only cases run as when the tests run as
+# root (root writes read-only files and folders regardless of their mode).
+e2e_player_uid=65534
+e2e_is_root() { [ "$(id -u)" = 0 ]; }
+
+# e2e_give_to_player <path>...: hands the paths to the player's user (as root).
+e2e_give_to_player() {
+    e2e_is_root && chown -R "$e2e_player_uid:$e2e_player_uid" "$@"
+    return 0
+}
+
+# e2e_as_player <command>...: runs the command as that user when root, else as
+# ourselves. Every folder on the way to the command must be searchable.
+e2e_as_player() {
+    if e2e_is_root; then
+        setpriv --reuid="$e2e_player_uid" --regid="$e2e_player_uid" --clear-groups \
+            --inh-caps=-all "$@"
+    else
+        "$@"
+    fi
+}

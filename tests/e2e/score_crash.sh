@@ -1,0 +1,175 @@
+#!/bin/bash
+# score.dat under SIGKILL: the headless runner (the real Game and its real
+# save) is killed just before each system call of a save and just after it,
+# then at random moments while strace stretches the save out. score.dat must
+# always hold exactly the old or exactly the new 16 bytes, and the next start
+# must read it. A killed save may leave its score.dat.<pid>.tmp behind; the
+# script prints what each kill left.
+# Usage: bash score_crash.sh <build_dir>
+set -u
+source "$(dirname "$0")/lib/session.sh" "${1:-}"
+sim="$build/kestro-sim"
+keys="$(cd "$(dirname "$0")/../sim" && pwd)/fuel_death.keys"
+[ -x "$sim" ] || fail "no runner at $sim"
+command -v strace >/dev/null || fail "missing strace"
+e2e_scratch_home
+# Mesa's shader cache renames files of its own: keep it out of the counts.
+export MESA_SHADER_CACHE_DISABLE=true
+data="$work/data"
+mkdir -p "$data"
+
+# Start-up reads the old file and writes it back with slot 0 raised from -5
+# to the run's score 0; the run of fuel_death.keys (NORMAL by default, score
+# 0) then raises slot 2 from -7.
+old="-5 11 -7 13"
+new="0 11 -7 13"
+after_run="0 11 0 13"
+
+reset_data() {
+    rm -rf "$data"
+    mkdir -p "$data"
+    # shellcheck disable=SC2086
+    e2e_write_scores "$data/score.dat" $old
+}
+
+leftovers() {
+    local f out=""
+    for f in "$data"/score.dat.*.tmp; do
+        [ -e "$f" ] && out="$out ${f##*/}($(stat -c %s "$f") bytes)"
+    done
+    echo "${out:- none}"
+}
+
+# The next start must read what the kill left: it writes back what it read,
+# so old and new both come back as new.
+check_next_start() { # label
+    "$sim" --data "$data" --frames 1 >"$work/next.out" 2>&1 || fail "$1: next start failed: $(cat "$work/next.out")"
+    [ "$(e2e_scores "$data/score.dat")" = "$new" ] ||
+        fail "$1: the next start read $(e2e_scores "$data/score.dat"), not the saved scores"
+}
+
+# The main thread's system calls around the start-up save, from a dry run.
+reset_data
+strace -f -qq -y -o "$work/dry.log" "$sim" --data "$data" --frames 1 >/dev/null ||
+    fail "dry run under strace failed"
+# strace pads the process id on the left; the first line is the main thread's.
+main_calls() { # log
+    local pid
+    pid=$(awk '{ print $1; exit }' "$1")
+    awk -v p="$pid" '$1 == p && $2 !~ /^(<\.\.\.|\+\+\+)/' "$1" | sed -E 's/^ *[0-9]+ +//'
+}
+main_calls "$work/dry.log" >"$work/calls"
+# The main thread's last call was entered and never returned (printed either
+# whole or, when other threads interleave, unfinished).
+killed_on() { # name, last call
+    [[ "$2" == "$1("*" = ?" || "$2" == "$1("*"<unfinished ...>" ]]
+}
+open_line=$(grep -n 'score\.dat\.[0-9]*\.tmp", O_WRONLY' "$work/calls" | head -n1 | cut -d: -f1)
+[ -n "$open_line" ] || fail "the dry run made no save"
+rename_line=$(grep -n '^rename(.*score\.dat\.[0-9]*\.tmp' "$work/calls" | head -n1 | cut -d: -f1)
+[ -n "$rename_line" ] || fail "the dry run's save has no rename"
+# Between them: the write of all 16 bytes, fsync and close, on the temporary file.
+save_calls=$(sed -n "${open_line},${rename_line}p" "$work/calls" | sed -E 's/\(.*//' | tr '\n' ' ')
+for want in "write(4<[^>]*tmp>, .*, 16) = 16" "fsync(4<[^>]*tmp>) = 0" "close(4<[^>]*tmp>) = 0"; do
+    sed -n "${open_line},${rename_line}p" "$work/calls" | grep -q "^$want" || fail "the save lacks $want: $save_calls"
+done
+
+name_of() { sed -n "${1}p" "$work/calls" | sed -E 's/\(.*//'; }
+# Which invocation of its system call line $1 is; strace counts per call name.
+ordinal_of() {
+    local name
+    name=$(name_of "$1")
+    head -n "$1" "$work/calls" | grep -c "^$name("
+}
+
+# Every call from the one before the save's open to the one after its rename
+# is killed on entry, before it runs. Until the rename has run the file must
+# be the old one, from then on the new one.
+printf '%-34s %-12s %s\n' "killed on entering" "score.dat" "leftovers"
+for line in $(seq $((open_line - 1)) $((rename_line + 1))); do
+    name=$(name_of "$line")
+    k=$(ordinal_of "$line")
+    label="$name #$k"
+    case $line in
+    $((open_line - 1))) label="$label (before the save)" ;;
+    "$open_line") label="$label (the temp file)" ;;
+    "$rename_line") label="$label (the replace)" ;;
+    $((rename_line + 1))) label="$label (after the replace)" ;;
+    esac
+    reset_data
+    # In a subshell, so the shell's "Killed" notice goes nowhere.
+    (strace -f -qq -y -o "$work/kill.log" -e trace="openat,write,fsync,close,rename,$name" \
+        -e inject="$name:signal=KILL:when=$k" "$sim" --data "$data" --frames 1 >/dev/null; exit $?) 2>/dev/null
+    rc=$?
+    [ "$rc" = 137 ] || fail "$label: runner ended with $rc, not by SIGKILL"
+    # The kill must have landed on the intended call.
+    last=$(main_calls "$work/kill.log" | tail -n1)
+    killed_on "$name" "$last" || fail "$label: the kill did not land on that call: $last"
+    if [ "$line" -le "$rename_line" ]; then expected=$old; else expected=$new; fi
+    got=$(e2e_scores "$data/score.dat")
+    [ "$got" = "$expected" ] || fail "$label: score.dat holds '$got', expected '$expected'"
+    printf '%-34s %-12s %s\n' "$label" "$got" "$(leftovers)"
+    check_next_start "$label"
+done
+
+# The save that ends a run: killed on its rename, the start-up's new file stays.
+reset_data
+(strace -f -qq -o "$work/kill.log" -e trace=rename -e inject=rename:signal=KILL:when=2 \
+    "$sim" --data "$data" --keys "$keys" --until title >/dev/null; exit $?) 2>/dev/null
+rc=$?
+[ "$rc" = 137 ] || fail "run save: runner ended with $rc, not by SIGKILL"
+killed_on rename "$(main_calls "$work/kill.log" | tail -n1)" ||
+    fail "run save: the kill did not land on the rename: $(grep -v +++ "$work/kill.log")"
+got=$(e2e_scores "$data/score.dat")
+[ "$got" = "$new" ] || fail "run save killed at its rename: score.dat holds '$got', expected '$new'"
+printf '%-34s %-12s %s\n' "rename #2 (the run's save)" "$got" "$(leftovers)"
+check_next_start "run save"
+# Unkilled, the same run saves the raised slot.
+reset_data
+"$sim" --data "$data" --keys "$keys" --until title >"$work/run.out" 2>&1 || fail "run: $(cat "$work/run.out")"
+[ "$(e2e_scores "$data/score.dat")" = "$after_run" ] || fail "the run saved $(e2e_scores "$data/score.dat")"
+
+# Random kills while every call of the start-up save is held up 40 ms on
+# entry and the rename also on exit. The window is measured on one such run.
+delays=()
+for line in $(seq "$open_line" "$rename_line"); do
+    delays+=(-e "inject=$(name_of "$line"):delay_enter=40ms:when=$(ordinal_of "$line")")
+done
+delays+=(-e "inject=rename:delay_exit=40ms:when=1")
+stretched() { # log file
+    strace -f -qq -ttt -o "$1" -e trace=execve,openat,write,fsync,close,rename "${delays[@]}" \
+        "$sim" --data "$data" --frames 1 >/dev/null 2>&1 &
+    strace_pid=$!
+}
+reset_data
+stretched "$work/timing.log"
+wait "$strace_pid" || fail "stretched run failed"
+[ "$(e2e_scores "$data/score.dat")" = "$new" ] || fail "stretched run saved $(e2e_scores "$data/score.dat")"
+t0=$(awk '/execve\(/ { print $2; exit }' "$work/timing.log")
+t_open=$(awk '/score\.dat\.[0-9]*\.tmp", O_WRONLY/ { print $2; exit }' "$work/timing.log")
+t_end=$(awk '/rename\(/ { t = $2 } END { print t }' "$work/timing.log")
+[ -n "$t0" ] && [ -n "$t_open" ] && [ -n "$t_end" ] || fail "no save in the timing run"
+read -r from to < <(awk -v a="$t0" -v b="$t_open" -v c="$t_end" \
+    'BEGIN { printf "%d %d\n", (b - a) * 1000 - 30, (c - a) * 1000 + 80 }')
+echo "random kills between ${from} and ${to} ms after the start (save at $(awk -v a="$t0" -v b="$t_open" 'BEGIN { printf "%d", (b - a) * 1000 }') ms)"
+declare -A seen=()
+inside=0
+for _ in $(seq 16); do
+    reset_data
+    stretched /dev/null
+    delay=$((from + RANDOM % (to - from + 1)))
+    sleep "$(awk -v d="$delay" 'BEGIN { printf "%.3f", d / 1000 }')"
+    tracee=$(ps -o pid= --ppid "$strace_pid" | head -n1 | tr -d ' ')
+    [ -n "$tracee" ] && kill -KILL "$tracee" 2>/dev/null
+    wait "$strace_pid" 2>/dev/null
+    got=$(e2e_scores "$data/score.dat")
+    [ "$got" = "$old" ] || [ "$got" = "$new" ] || fail "kill at ${delay} ms: score.dat holds '$got'"
+    state="$([ "$got" = "$old" ] && echo old || echo new), leftovers:$(leftovers | sed -E 's/score\.dat\.[0-9]+\.tmp//g')"
+    seen[$state]=$((${seen[$state]:-0} + 1))
+    [[ "$state" == *bytes* ]] && inside=$((inside + 1))
+    check_next_start "kill at ${delay} ms"
+done
+for state in "${!seen[@]}"; do echo "  ${seen[$state]} x $state"; done
+# A loop whose kills all missed the save would prove nothing.
+[ "$inside" -gt 0 ] || fail "no random kill landed between the temp file's creation and the rename"
+echo "PASS: every kill left the old or the new score.dat, and the next start read it"
