@@ -128,10 +128,20 @@ run_installed "$prefix/bin/kestro-blast" env
 printf '\x10\x27\0\0\x20\x4e\0\0\x30\x75\0\0\x40\x9c\0\0' >"$game_dir/score.dat"
 cp "$game_dir/score.dat" "$work/shipped"
 [ "$(scores "$work/shipped")" = "10000 20000 30000 40000" ] || fail "fixture scores"
-listing_before=$(ls -la "$game_dir")
 mkdir -p "$work/home" "$work/xdg"
-chown 65534:65534 "$work/home" "$work/xdg"
-as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups env)
+# Root writes anywhere, so as root the player is user 65534; otherwise the
+# game folder is made read-only instead.
+if [ "$(id -u)" = 0 ]; then
+    give() { chown -R 65534:65534 "$@"; }
+    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups env)
+else
+    give() { :; }
+    as_player=(env)
+    chmod 555 "$game_dir"
+    trap 'chmod 755 "$game_dir"; e2e_cleanup' EXIT
+fi
+give "$work/home" "$work/xdg"
+listing_before=$(ls -la "$game_dir")
 
 # No XDG_DATA_HOME: ~/.local/share/kestro-blast/ is created for the file.
 run_installed "$usr/bin/kestro-blast" "${as_player[@]}" -u XDG_DATA_HOME HOME="$work/home"
@@ -145,7 +155,7 @@ cmp -s "$user_file" "$work/shipped" || fail "player's file is $(scores "$user_fi
 # written back (a fresh file by the atomic save, same contents).
 mkdir -p "$work/xdg/kestro-blast"
 printf '\1\0\0\0\2\0\0\0\3\0\0\0\4\0\0\0' >"$work/xdg/kestro-blast/score.dat"
-chown -R 65534:65534 "$work/xdg"
+give "$work/xdg"
 inode=$(stat -c %i "$work/xdg/kestro-blast/score.dat")
 run_installed "$usr/bin/kestro-blast" "${as_player[@]}" HOME="$work/home" XDG_DATA_HOME="$work/xdg"
 [ "$(scores "$work/xdg/kestro-blast/score.dat")" = "1 2 3 4" ] ||
