@@ -32,9 +32,17 @@ namespace {
 const char* const kUsage =
     "usage: kestro-sim [options]\n"
     "  --keys FILE          timed key events (lines '<frame> down|up <key>')\n"
-    "  --pilot easy|normal  let the built-in pilot play\n"
+    "  --pilot easy|normal|cycle  let the built-in pilot play; cycle varies every run\n"
+    "                       through an 8-run rotation: EASY keep aided, NORMAL lose,\n"
+    "                       NORMAL keep aided, EASY lose, EASY keep, NORMAL lose aided,\n"
+    "                       NORMAL keep, EASY lose aided (aided = --invulnerable for\n"
+    "                       that run: it clears; unaided the fortress shoots it down)\n"
     "  --ally keep|lose     whether the pilot keeps the ally (default keep)\n"
-    "  --frames N           run at most N updates (default 40000)\n"
+    "  --frames N           run at most N updates (default 40000, or 20000 per run\n"
+    "                       with --games)\n"
+    "  --games N            play runs back to back (the pilot starts a new one from\n"
+    "                       the title) and stop when the Nth is back at the title;\n"
+    "                       prints one 'game' line per run (also with --pilot cycle)\n"
     "  --until clear|over|title  stop when that state is reached (title: back at the\n"
     "                       title after a run)\n"
     "  --trace              print the state line after every update\n"
@@ -59,11 +67,27 @@ const char* stateName(int state) {
     }
 }
 
+// --pilot cycle: the pilot's settings change with every run.
+constexpr int kPilotCycle = 2;
+struct CycleRun {
+    Pilot::Choice difficulty;
+    bool keepAlly;
+    bool aided; // invulnerable for this run
+};
+// Every combination once, and within any first two runs both difficulties,
+// both ally choices and both endings.
+constexpr CycleRun kCycle[8] = {{Pilot::Easy, true, true},    {Pilot::Normal, false, false},
+                                {Pilot::Normal, true, true},  {Pilot::Easy, false, false},
+                                {Pilot::Easy, true, false},   {Pilot::Normal, false, true},
+                                {Pilot::Normal, true, false}, {Pilot::Easy, false, true}};
+
 struct Options {
     std::string keysFile;
-    int pilot = -1; // Pilot::Choice
+    int pilot = -1; // Pilot::Choice or kPilotCycle
     bool keepAlly = true;
     long frames = 40000;
+    bool framesGiven = false;
+    long games = 0; // 0: no back-to-back limit
     int untilState = -1;
     bool trace = false;
     bool invulnerable = false;
@@ -95,8 +119,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.pilot = Pilot::Easy;
             else if (v == "normal")
                 o.pilot = Pilot::Normal;
+            else if (v == "cycle")
+                o.pilot = kPilotCycle;
             else
-                return error = "--pilot takes easy or normal", false;
+                return error = "--pilot takes easy, normal or cycle", false;
         } else if (a == "--ally") {
             if (!value(v)) return false;
             if (v != "keep" && v != "lose") return error = "--ally takes keep or lose", false;
@@ -106,6 +132,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             char* end = nullptr;
             o.frames = std::strtol(v.c_str(), &end, 10);
             if (*end || o.frames < 0) return error = "--frames takes a count", false;
+            o.framesGiven = true;
+        } else if (a == "--games") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.games = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || o.games < 1 || o.games > 100000)
+                return error = "--games takes a count from 1", false;
         } else if (a == "--until") {
             if (!value(v)) return false;
             if (v == "clear")
@@ -139,6 +172,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.pilot >= 0 && !o.keysFile.empty())
         return error = "--keys and --pilot exclude each other", false;
+    if (o.games > 0 && !o.framesGiven) o.frames = 20000 * o.games;
     return true;
 }
 
@@ -201,6 +235,19 @@ void keepPlayerWhole(Game& game) {
     p->fuelTarget = p->maxFuel;
 }
 
+// One line per run back at the title, so that memory growth from run to run
+// shows: resident set now and at its peak, and the game's own heap in use
+// where the counting allocator is built in.
+void printGameLine(const Game& game, long number, int ending, long frames, bool aided) {
+    std::printf("game n=%ld difficulty=%d allyLost=%d aided=%d end=%s frames=%ld score=%d "
+                "rss_kb=%ld hwm_kb=%ld",
+                number, game.difficulty, game.allyLost ? 1 : 0, aided ? 1 : 0, stateName(ending),
+                frames, game.score, residentKb(), peakResidentKb());
+    if (heapCounted()) std::printf(" heap_kb=%zu", heapInUse() / 1024);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +299,17 @@ int main(int argc, char** argv) {
     glClear(GL_COLOR_BUFFER_BIT);
 
     Pilot pilot(options.pilot == Pilot::Normal ? Pilot::Normal : Pilot::Easy, options.keepAlly);
+    const bool cycle = options.pilot == kPilotCycle;
+    const bool gameLines = options.games > 0 || cycle;
+    bool aided = options.invulnerable;
+    long gamesEnded = 0, gameStart = 0;
+    auto chooseRun = [&] {
+        if (!cycle) return;
+        const CycleRun& run = kCycle[gamesEnded % 8];
+        pilot.choose(run.difficulty, run.keepAlly);
+        aided = options.invulnerable || run.aided;
+    };
+    chooseRun();
     KeyDriver keys;
     WorldDigest digest;
     RunProfile profile;
@@ -264,7 +322,7 @@ int main(int argc, char** argv) {
             keys.send(game, events[nextEvent].key, events[nextEvent].down);
         if (options.pilot >= 0) keys.reach(game, pilot.decide(game));
 
-        if (options.invulnerable) keepPlayerWhole(game);
+        if (aided) keepPlayerWhole(game);
         window.now += 17;
         int stateBefore = game.state;
         double started = options.profile ? threadCpuMs() : 0;
@@ -278,14 +336,16 @@ int main(int argc, char** argv) {
             else
                 profile.addUpdate(ms, game.stagePhase, game.state);
         }
-        if (options.invulnerable) keepPlayerWhole(game);
+        if (aided) keepPlayerWhole(game);
         ++frame;
         started = options.profile ? nowMs() : 0;
         game.drawFrame();
-        if (options.profile) {
-            glFinish();
-            profile.addDraw(nowMs() - started);
-        }
+        // A window's buffer swap waits for the frame to be drawn. Without that
+        // wait the software rasteriser queues frames on its worker threads,
+        // whose allocator arenas grew the process from 150 MB to over 1 GB
+        // within three runs.
+        glFinish();
+        if (options.profile) profile.addDraw(nowMs() - started);
         digest.foldFrame(game);
 
         if (options.trace)
@@ -299,6 +359,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "kestro-sim: cannot write %s\n", shot->second.c_str());
                 shotFailed = true;
             }
+        }
+        if (stateBefore == Title && game.state == Playing) gameStart = frame - 1;
+        if (runStarted && stateBefore != Title && game.state == Title) {
+            ++gamesEnded;
+            if (gameLines) printGameLine(game, gamesEnded, stateBefore, frame - gameStart, aided);
+            chooseRun();
+            if (options.games > 0 && gamesEnded >= options.games) break;
         }
         if (window.leaveRequests > 0) break;
         if (game.state == Playing) runStarted = true;

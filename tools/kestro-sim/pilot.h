@@ -13,6 +13,11 @@ class Pilot {
 
     // The keys the pilot holds for the next update (KEY_* bits).
     int decide(const Game& game);
+    // New settings for the next run (takes effect as the run starts).
+    void choose(Choice d, bool keep) {
+        difficulty = d;
+        keepAlly = keep;
+    }
 
   private:
     int steerTowards(const Game& game, float x, float y, int keys) const;

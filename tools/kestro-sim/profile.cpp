@@ -78,15 +78,35 @@ size_t heapPeak() {
     return peak.load();
 }
 
-long peakResidentKb() {
+bool heapCounted() {
+#ifdef __SANITIZE_ADDRESS__
+    return false;
+#else
+    return true;
+#endif
+}
+
+namespace {
+// One "Name:   123 kB" line of /proc/self/status, in kB; -1 when absent.
+long statusKb(const char* name) {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
     char line[256];
+    size_t length = std::strlen(name);
     long kb = -1;
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':')
+            kb = std::strtol(line + length + 1, nullptr, 10);
     std::fclose(f);
     return kb;
+}
+} // namespace
+
+long peakResidentKb() {
+    return statusKb("VmHWM");
+}
+long residentKb() {
+    return statusKb("VmRSS");
 }
 
 namespace {

@@ -8,8 +8,12 @@
 // Bytes the program holds through operator new now and at its peak.
 size_t heapInUse();
 size_t heapPeak();
+// False where the sanitizer owns new and delete: heapInUse then reads 0.
+bool heapCounted();
 // Peak resident memory of the whole process, in kB (VmHWM).
 long peakResidentKb();
+// Resident memory of the whole process now, in kB (VmRSS).
+long residentKb();
 
 class RunProfile {
   public:
