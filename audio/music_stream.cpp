@@ -8,6 +8,11 @@ namespace {
 
 constexpr uint32_t kBufferBytes = 512000;
 constexpr int kReadBytes = 4096; // the decoder returns at most one packet per read
+// Loop backs one update may make. Each is a decoder seek; a loop section of a
+// few samples would otherwise need a hundred thousand of them to fill one
+// buffer inside a single frame. Any section longer than a 32nd of a buffer
+// (90 ms of 44100 Hz stereo) still fills a late buffer at once.
+constexpr int kMaxLoopBacks = 32;
 
 long decode(OggVorbis_File* decoder, uint8_t* to, long length) {
     int bitstream = 0;
@@ -135,6 +140,7 @@ int _MusicStream::update() {
     // A loop back that yields nothing before the next one would repeat for
     // ever (a loop start at or past the end of the file): one per update.
     bool loopedBack = false, dataSinceLoop = false;
+    int loopBacks = 0; // the rest of the buffer waits for the next frames
     for (;;) {
         const int64_t want = int64_t(bufferBytes) - fillOffset - cut - got;
         bool loopEndReached = false;
@@ -156,8 +162,9 @@ int _MusicStream::update() {
                 break;
             }
         }
-        if (loopedBack && !dataSinceLoop) break;
+        if ((loopedBack && !dataSinceLoop) || loopBacks == kMaxLoopBacks) break;
         ov_time_seek(&decoder, loopStart);
+        loopBacks++;
         loopedBack = true;
         dataSinceLoop = false;
         late = true;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@ constexpr uint32_t kCut = 9343908; // 176400 bytes per second * 52.97 s
 // Fixture music, encoded once for the whole test program.
 struct Files {
     std::string folder = makeScratchFolder();
-    std::vector<int16_t> longRef, shortRef, eightRef, loudRef;
+    std::vector<int16_t> longRef, shortRef, eightRef, loudRef, tinyRef;
     Files() {
         mkdir((folder + "/snd").c_str(), 0755);
         // a chirp and a slower tone: no two stretches sound alike
@@ -35,11 +36,13 @@ struct Files {
         writeOgg(folder + "/snd/loud.ogg", 44100, [](int f, int) {
             return (f / 50) % 2 ? 1.6f : -1.6f; // clips at both ends when decoded
         });
+        writeOgg(folder + "/snd/tiny.ogg", 1, music); // one stereo frame
         writeBytes(folder + "/snd/garbage.ogg", std::vector<uint8_t>(5000, 'x'));
         longRef = decodeOgg(folder + "/snd/long.ogg");
         shortRef = decodeOgg(folder + "/snd/short.ogg");
         eightRef = decodeOgg(folder + "/snd/eight.ogg");
         loudRef = decodeOgg(folder + "/snd/loud.ogg");
+        tinyRef = decodeOgg(folder + "/snd/tiny.ogg");
     }
 };
 
@@ -314,6 +317,31 @@ TEST_F(MusicStream, LoopStartPastTheEndStillReturnsEveryFrame) {
     // the one pass of the file that was left, and nothing since
     EXPECT_EQ(music.fillOffset, uint32_t(f.shortRef.size() * 2));
     EXPECT_EQ(recording.writes.size(), 2u);
+}
+
+// One frame of sound loops back after every 4 bytes: a late update must not
+// seek a hundred thousand times to fill the whole buffer in one frame. The
+// buffer fills over the following frames with the same looped frame.
+TEST_F(MusicStream, TinyFileFillsALateBufferOverSeveralFrames) {
+    const Files& f = files();
+    ASSERT_EQ(f.tinyRef.size(), 2u);
+    _MusicStream music("snd/tiny.ogg");
+    EXPECT_EQ(music.headers[0].bufferLength, 4u);
+    music.update();
+    uint32_t before = 0;
+    for (int frame = 0; frame < 3; frame++) {
+        setBytes(8); // both 4-byte buffers have played: late
+        EXPECT_EQ(music.update(), 0);
+        EXPECT_GT(music.fillOffset, before);
+        EXPECT_LT(music.fillOffset - before, 4096u);
+        before = music.fillOffset;
+    }
+    EXPECT_EQ(recording.writes.size(), 2u);
+    const std::vector<uint8_t> frame = scaled(f.tinyRef, 0, 4);
+    for (uint32_t at = 0; at < music.fillOffset; at += 4) {
+        ASSERT_TRUE(std::equal(frame.begin(), frame.end(), music.headers[0].data + at))
+            << "at byte " << at;
+    }
 }
 
 } // namespace
