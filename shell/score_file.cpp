@@ -57,6 +57,9 @@ void Game::saveScores() {
     const std::string& path = where.path;
     if (path.empty()) return;
     if (!where.userFolder.empty() && !makeFolders(where.userFolder)) return;
+    // A score.dat the player made read-only keeps its scores: writing into it
+    // is refused, so a new file must not be renamed over it either.
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return;
     unsigned char bytes[kSlots * 4];
     for (int k = 0; k < kSlots; ++k)
         encode(bestScores[k], bytes + 4 * k);

@@ -237,3 +237,35 @@ TEST(ScoreLocation, UnwritableGameFolderSendsScoresToTheUserDataFolder) {
         fs::remove_all(user);
     }
 }
+
+// A read-only score.dat in a folder that takes writes is left as it is, as a
+// write into it would be: the save must not rename a new file over it.
+TEST(ScoreLocation, ReadOnlyScoreFileIsNeverReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to play as another user";
+    TestGame t;
+    ASSERT_EQ(chown(t.folder.c_str(), kNobody, kNobody), 0);
+    chmod(t.folder.c_str(), 0755);
+    const Bytes frozen = littleEndian({7, 8, 9, 10});
+    writeFile(t.folder + "score.dat", frozen);
+    ASSERT_EQ(chmod((t.folder + "score.dat").c_str(), 0444), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)
+            _exit(3);
+        t.game->loadScores();
+        if (t.game->bestScores[0] != 7) _exit(5);
+        t.game->difficulty = 2;
+        t.game->allyLost = false;
+        t.game->score = 900;
+        t.game->saveScores();
+        _exit(t.game->bestScores[0] == 900 ? 0 : 6); // still the run's best in memory
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile(t.folder + "score.dat"), frozen);
+    EXPECT_EQ(mode(t.folder + "score.dat"), 0444);
+    EXPECT_EQ(entries(t.folder), std::vector<std::string>{"score.dat"});
+}
