@@ -129,13 +129,13 @@ reset_data
 "$sim" --data "$data" --keys "$keys" --until title >"$work/run.out" 2>&1 || fail "run: $(cat "$work/run.out")"
 [ "$(e2e_scores "$data/score.dat")" = "$after_run" ] || fail "the run saved $(e2e_scores "$data/score.dat")"
 
-# Random kills while every call of the start-up save is held up 40 ms on
+# Random kills while every call of the start-up save is held up 80 ms on
 # entry and the rename also on exit. The window is measured on one such run.
 delays=()
 for line in $(seq "$open_line" "$rename_line"); do
-    delays+=(-e "inject=$(name_of "$line"):delay_enter=40ms:when=$(ordinal_of "$line")")
+    delays+=(-e "inject=$(name_of "$line"):delay_enter=80ms:when=$(ordinal_of "$line")")
 done
-delays+=(-e "inject=rename:delay_exit=40ms:when=1")
+delays+=(-e "inject=rename:delay_exit=80ms:when=1")
 stretched() { # log file
     strace -f -qq -ttt -o "$1" -e trace=execve,openat,write,fsync,close,rename "${delays[@]}" \
         "$sim" --data "$data" --frames 1 >/dev/null 2>&1 &

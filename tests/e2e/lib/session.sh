@@ -135,13 +135,63 @@ e2e_give_to_player() {
     return 0
 }
 
-# e2e_as_player <command>...: runs the command as that user when root, else as
-# ourselves. Every folder on the way to the command must be searchable.
-e2e_as_player() {
-    if e2e_is_root; then
-        setpriv --reuid="$e2e_player_uid" --regid="$e2e_player_uid" --clear-groups \
-            --inh-caps=-all "$@"
-    else
-        "$@"
-    fi
+# e2e_player: the command prefix that runs a command as that user when root,
+# empty otherwise (read-only modes then bind ourselves). Every folder on the
+# way to the command must be searchable for it.
+e2e_player=()
+if e2e_is_root; then
+    e2e_player=(setpriv --reuid="$e2e_player_uid" --regid="$e2e_player_uid" --clear-groups
+        --inh-caps=-all)
+fi
+
+# e2e_prepare <folder> [with-music 1|0]: a copy of the game and its sounds in
+# the folder, not started yet, so a script can change its data first.
+e2e_prepare() {
+    local dir=$1 music=${2:-1}
+    mkdir -p "$dir/snd"
+    cp "$game" "$dir/kestro-blast"
+    cp "$build"/snd/*.wav "$dir/snd/"
+    if [ "$music" = 1 ]; then cp "$build/snd/bgm.ogg" "$dir/snd/"; fi
+}
+
+# e2e_start <folder> [command prefix...]: starts the folder's game from inside
+# the folder, behind the prefix (e2e_as_player, env ...), with its output in
+# $work/out and $work/err. A game still running after $e2e_time_limit seconds
+# (default 60) is killed, so a hang ends as status 137.
+e2e_start() {
+    local dir=$1
+    shift
+    (cd "$dir" && exec timeout -s KILL "${e2e_time_limit:-60}" "$@" ./kestro-blast \
+        >"$work/out" 2>"$work/err") &
+    game_pid=$!
+}
+
+# e2e_key <key> [seconds held]: one real key press into the focused window.
+# The game samples its keys once per update, so a key stays down a while.
+e2e_key() {
+    xdotool keydown "$1" || fail "xdotool keydown $1"
+    sleep "${2:-0.15}"
+    xdotool keyup "$1" || fail "xdotool keyup $1"
+}
+
+# e2e_wait_reports <count>: waits up to 10 s for that many report lines.
+e2e_wait_reports() {
+    for _ in $(seq 100); do
+        [ "$(grep -c '' "$work/out" 2>/dev/null)" -ge "$1" ] && return 0
+        kill -0 "$game_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_hold_display: keeps one client connected to the Xvfb, so that the server
+# does not reset between games launched one after another (a game connecting
+# during the reset fails to open the display). Ends with the server.
+e2e_hold_display() {
+    xprop -root -spy >/dev/null 2>&1 &
+    for _ in $(seq 50); do
+        xprop -root >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the display does not answer"
 }

@@ -1,0 +1,69 @@
+# Shared by bad_sounds.sh and bad_wavs.sh: runs a table of damaged sound
+# folders through the real game. Source it after session.sh, then fill the
+# array cases with rows "name|set-up run in snd/|expected standard error" and
+# call run_sound_cases. Expected lines are separated by ";" and use <snd> for
+# the sound folder's full path, as the game reports it.
+e2e_require python3
+e2e_scratch_home
+e2e_start_xvfb
+e2e_hold_display
+
+cannot_open="WAVEファイルを開けません"
+not_wave="WAVEファイルを指定してください"
+not_pcm="PCM形式のWAVEファイルを指定してください"
+unsupported="非対応のWAVEファイルです"
+effects="hit shot can brake brake_l dam item"
+
+# wav_edit <file> <python statements on the bytearray b>: rewrites the file.
+wav_edit() {
+    python3 - "$1" "$2" <<'PY' || fail "wav_edit $1: $2"
+import struct, sys
+path, code = sys.argv[1], sys.argv[2]
+b = bytearray(open(path, 'rb').read())
+def le32(v): return struct.pack('<I', v)
+exec(code)
+open(path, 'wb').write(b)
+PY
+}
+
+# Each case: start, SPACE, fire for a while, wait until the report counts
+# playing time, ESC back to the title, a fresh ESC to quit.
+run_sound_cases() {
+    local row name setup expected dir snd i=0
+    for row in "${cases[@]}"; do
+        IFS='|' read -r name setup expected <<<"$row"
+        i=$((i + 1))
+        dir="$work/case$i"
+        e2e_prepare "$dir"
+        (cd "$dir/snd" && eval "$setup") || fail "$name: set-up failed"
+        snd="$(cd "$dir" && pwd -P)/snd"
+        : >"$work/expected"
+        if [ -n "$expected" ]; then
+            tr ';' '\n' <<<"${expected%;}" | sed "s|<snd>|$snd|" >"$work/expected"
+        fi
+
+        e2e_start "$dir"
+        e2e_find_window
+        xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
+        e2e_key space
+        sleep 0.3
+        e2e_key z 0.8 # shots sound their effects; the music is refilled every frame
+        for _ in $(seq 40); do
+            grep -qE ', [1-9][0-9]*sec, toal' "$work/out" && break
+            kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended during the run"
+            sleep 0.1
+        done
+        grep -qE ', [1-9][0-9]*sec, toal' "$work/out" || fail "$name: SPACE started no run"
+        e2e_key Escape
+        sleep 0.3
+        e2e_key Escape
+        e2e_wait_exit
+        [ -n "$status" ] || fail "$name: the game did not quit on ESC at the title"
+        [ "$status" = 0 ] || fail "$name: exit status $status"
+        diff "$work/expected" "$work/err" >"$work/diff" ||
+            fail "$name: standard error differs (< expected, > got): $(cat "$work/diff")"
+        grep -qvE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" &&
+            fail "$name: standard output: $(cat "$work/out")"
+        printf '%-36s %s\n' "$name" "$(wc -l <"$work/err") message(s)"
+    done
+}
