@@ -43,6 +43,8 @@ const char* const kUsage =
     "  --games N            play runs back to back (the pilot starts a new one from\n"
     "                       the title) and stop when the Nth is back at the title;\n"
     "                       prints one 'game' line per run (also with --pilot cycle)\n"
+    "  --cycle-from K       start the cycle's rotation at its run K (0-7), e.g. to\n"
+    "                       replay one run of a long soak alone\n"
     "  --until clear|over|title  stop when that state is reached (title: back at the\n"
     "                       title after a run)\n"
     "  --trace              print the state line after every update\n"
@@ -88,6 +90,7 @@ struct Options {
     long frames = 40000;
     bool framesGiven = false;
     long games = 0; // 0: no back-to-back limit
+    int cycleFrom = 0;
     int untilState = -1;
     bool trace = false;
     bool invulnerable = false;
@@ -149,6 +152,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.untilState = Title;
             else
                 return error = "--until takes clear, over or title", false;
+        } else if (a == "--cycle-from") {
+            if (!value(v)) return false;
+            if (v.size() != 1 || v[0] < '0' || v[0] > '7')
+                return error = "--cycle-from takes a run of the rotation, 0 to 7", false;
+            o.cycleFrom = v[0] - '0';
         } else if (a == "--trace") {
             o.trace = true;
         } else if (a == "--profile") {
@@ -305,7 +313,7 @@ int main(int argc, char** argv) {
     long gamesEnded = 0, gameStart = 0;
     auto chooseRun = [&] {
         if (!cycle) return;
-        const CycleRun& run = kCycle[gamesEnded % 8];
+        const CycleRun& run = kCycle[(options.cycleFrom + gamesEnded) % 8];
         pilot.choose(run.difficulty, run.keepAlly);
         aided = options.invulnerable || run.aided;
     };

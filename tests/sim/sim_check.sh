@@ -84,5 +84,36 @@ key_script_errors)
 pilot_clears_easy) pilot_run easy keep "0 1 2 3 4 5 6 7 8 9 10" 0 --invulnerable ;;
 pilot_clears_normal) pilot_run normal keep "0 1 2 3 4 5 6 7 8 9 10 11 12" 2 --invulnerable ;;
 pilot_clears_with_ally_lost) pilot_run easy lose "0 1 2 3 4 5 6 7 8 9 10" 1 --invulnerable ;;
+# Three runs back to back from the cycle's run 1: NORMAL with the ally lost
+# (shot down), NORMAL with the ally kept (aided, clears), EASY with the ally
+# lost (shot down). Under the sanitizers leak checking is on, so a leak or an
+# error fails the run itself.
+soak_three_runs)
+  data="$work/data"
+  mkdir -p "$data"
+  out=$("$sim" --pilot cycle --cycle-from 1 --games 3 --data "$data" 2>"$work/err") ||
+    fail "kestro-sim exited with $?: $(grep -m 3 -E 'Sanitizer|runtime error' "$work/err")"
+  grep -qE 'Sanitizer|runtime error' "$work/err" && fail "sanitizer report: $(head -n 5 "$work/err")"
+  echo "$out"
+  runs=$(grep '^game ' <<<"$out" | sed -E 's/.* n=([0-9]+) difficulty=([0-9]) allyLost=([01]) aided=([01]) end=([A-Za-z]+) .*/\1 \2 \3 \4 \5/')
+  expected=$'1 1 1 0 GameOver\n2 1 0 1 GameClear\n3 2 1 0 GameOver'
+  [ "$runs" = "$expected" ] || fail "runs went '$runs', expected '$expected'"
+  s=$(summary "$out")
+  [ "$(field state "$s")" = Title ] || fail "the last run did not return to the title"
+  # Every run was saved in its own slot on the way back to the title, and the
+  # frames of the runs and the title before the first one add up.
+  mapfile -t lines < <(grep '^game ' <<<"$out")
+  slots=($(scores "$data/score.dat"))
+  want=(0 "$(field score "${lines[2]}")" "$(field score "${lines[1]}")" "$(field score "${lines[0]}")")
+  [ "${slots[*]}" = "${want[*]}" ] || fail "score.dat holds '${slots[*]}', the runs scored '${want[*]}'"
+  total=0
+  for l in "${lines[@]}"; do
+    f=$(field frames "$l")
+    [ "$f" -gt 301 ] || fail "a run of $f frames cannot include its result screen"
+    total=$((total + f))
+  done
+  lead=$(($(field frames "$s") - total))
+  [ "$lead" -ge 2 ] && [ "$lead" -le 10 ] || fail "$lead frames outside the runs: they were not back to back"
+  ;;
 *) fail "unknown check $check" ;;
 esac
