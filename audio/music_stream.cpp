@@ -30,6 +30,22 @@ void applyVolume(uint8_t* bytes, uint32_t length, double volume) {
     }
 }
 
+// Stops the sound and releases the output, the buffers and the decoder.
+void release(_MusicStream& m) {
+    waveReset(m.handle);
+    for (int b = 0; b < m.bufferCount; b++)
+        waveUnprepare(m.handle, &m.headers[b]);
+    waveClose(m.handle);
+    for (int b = 0; b < m.bufferCount; b++)
+        delete[] m.headers[b].data;
+    delete[] m.headers;
+    delete[] m.scratch;
+    ov_clear(&m.decoder);
+    m.handle = nullptr;
+    m.headers = nullptr;
+    m.scratch = nullptr;
+}
+
 } // namespace
 
 _MusicStream::_MusicStream(const char* fileName) {
@@ -81,19 +97,17 @@ _MusicStream::_MusicStream(const char* fileName) {
         wavePrepare(handle, &h);
     }
     waveReset(handle);
+    // A file that opens but decodes to nothing is played as no music at all:
+    // it is never seeked, since seeking and reading on in some broken files of
+    // this kind makes the decoder read beyond its own buffers.
+    if (decodedBytes == 0) {
+        release(*this);
+        openResult = -1;
+    }
 }
 
 _MusicStream::~_MusicStream() {
-    if (openResult != 0) return; // nothing was opened
-    waveReset(handle);
-    for (int b = 0; b < bufferCount; b++)
-        waveUnprepare(handle, &headers[b]);
-    waveClose(handle);
-    for (int b = 0; b < bufferCount; b++)
-        delete[] headers[b].data;
-    delete[] headers;
-    delete[] scratch;
-    ov_clear(&decoder);
+    if (openResult == 0) release(*this); // otherwise nothing is open
 }
 
 int _MusicStream::update() {

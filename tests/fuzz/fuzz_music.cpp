@@ -31,8 +31,10 @@ void play() {
     RecordingWaveBackend device;
     setWaveBackend(&device);
     _MusicStream* music = new _MusicStream("snd/bgm.ogg");
-    FUZZ_CHECK((music->openResult == 0) == (device.streams.size() == 1));
     FUZZ_CHECK(device.streams.size() <= 1);
+    // A file that decodes to nothing is closed again at once: no music.
+    FUZZ_CHECK(music->openResult == 0 ? device.streams.size() == 1 && device.streams[0].open
+                                      : device.streams.empty() || !device.streams[0].open);
     if (music->openResult == 0) {
         const WaveFormat& format = device.streams[0].format;
         FUZZ_CHECK(format.formatTag == 1 && format.bitsPerSample == 16 && format.channels > 0);
