@@ -1,0 +1,91 @@
+#!/bin/bash
+# Leaving the real game under a private Xvfb, traced by strace, during a run:
+#   esc:   ESC held in the run (back to the title; still held, it must not
+#          quit), released, then pressed again on the title;
+#   close: the window asked to close as a window manager does
+#          (WM_DELETE_WINDOW).
+# Both must end the process with status 0, print nothing on standard error,
+# and write nothing from the first key or the close request on: no file
+# opened for writing, created, renamed or removed, and no write except to
+# standard output (report lines), the display's socket and in-process pipes.
+# score.dat and the folder's listing, sizes and modification times stay as
+# they were.
+# Usage: bash leaving.sh <build_dir>
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/session.sh" "${1:-}"
+e2e_require cc strace
+cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 || fail "cannot build close_window"
+e2e_scratch_home
+e2e_start_xvfb
+e2e_hold_display
+
+traced="%file,write,writev,pwrite64,pwritev,pwritev2,sendto,sendmsg,sendmmsg,ftruncate,fallocate,sendfile,copy_file_range"
+
+snapshot() { # folder
+    (cd "$1" && find . -printf '%p %y %s %T@\n' | sort)
+}
+
+# The calls logged after the moment (epoch seconds) that change a file or
+# write anywhere but standard output, a socket (the display) or a pipe or
+# event descriptor inside the process (the sanitizers' memory probes).
+writes_after() { # trace, moment
+    awk -v t="$2" '$2 + 0 > t + 0' "$1" | sed -E 's/^ *[0-9]+ +[0-9.]+ //' | grep -vE '^(<\.\.\.|\+\+\+|---)' |
+        grep -E '^(open|openat|openat2|creat)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC)|^(rename|renameat|renameat2|unlink|unlinkat|mkdir|mkdirat|rmdir|link|linkat|symlink|symlinkat|chmod|fchmodat|chown|fchownat|lchown|truncate|utimensat|mknod|mknodat)\(|^(write|writev|pwrite64|pwritev|pwritev2|sendto|sendmsg|sendmmsg|ftruncate|fallocate|sendfile|copy_file_range)\(' |
+        grep -vE '^(write|writev|sendto|sendmsg|sendmmsg)\((1<|[0-9]+<(socket|pipe|anon_inode):)'
+}
+
+leave() { # way: esc | close
+    local way=$1 dir="$work/$1"
+    e2e_prepare "$dir"
+    e2e_write_scores "$dir/score.dat" 300 0 1200 0
+    e2e_start "$dir" strace -f -qq -ttt -y -o "$work/$way.trace" -e trace="$traced"
+    e2e_find_window
+    xdotool windowfocus --sync "$window" 2>/dev/null || fail "$way: cannot focus the window"
+    # Under strace the set-up frame takes a while: SPACE once the title runs.
+    e2e_wait_reports 1 || fail "$way: no report line"
+    e2e_key space
+    for _ in $(seq 40); do
+        grep -qE ', [1-9][0-9]*sec, toal' "$work/out" && break
+        sleep 0.1
+    done
+    grep -qE ', [1-9][0-9]*sec, toal' "$work/out" || fail "$way: SPACE started no run"
+
+    # The start-up save is done; from here on nothing may be written.
+    local before moment
+    before=$(snapshot "$dir")
+    [ "$(e2e_scores "$dir/score.dat")" = "300 0 1200 0" ] || fail "$way: start-up changed score.dat"
+    moment=$(date +%s.%N)
+    if [ "$way" = esc ]; then
+        xdotool keydown Escape || fail "xdotool keydown Escape"
+        sleep 1 # held: the run ends, the title stays
+        kill -0 "$game_pid" 2>/dev/null || fail "esc: ESC held after leaving the run quit the game"
+        xdotool keyup Escape || fail "xdotool keyup Escape"
+        sleep 0.3
+        kill -0 "$game_pid" 2>/dev/null || fail "esc: releasing ESC quit the game"
+        e2e_key Escape
+    else
+        "$work/close_window" "$window" || fail "close: the close request was not sent"
+    fi
+    e2e_wait_exit
+    [ -n "$status" ] || fail "$way: the game did not end"
+    [ "$status" = 0 ] || fail "$way: exit status $status"
+    [ -s "$work/err" ] && fail "$way: standard error: $(cat "$work/err")"
+    grep -qvE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" &&
+        fail "$way: standard output: $(cat "$work/out")"
+
+    local written
+    written=$(writes_after "$work/$way.trace" "$moment")
+    [ -z "$written" ] || fail "$way: written while leaving: $(head -n5 <<<"$written")"
+    [ "$(snapshot "$dir")" = "$before" ] ||
+        fail "$way: the game folder changed: $(diff <(echo "$before") <(snapshot "$dir"))"
+    local calls
+    calls=$(awk -v t="$moment" '$2 + 0 > t + 0' "$work/$way.trace" | grep -cE '^ *[0-9]+ +[0-9.]+ [a-z]')
+    echo "$way: status 0, $calls calls traced while leaving, none writing"
+}
+
+leave esc
+leave close
+# The check itself must see a write: the start-up save, before any key.
+[ -n "$(writes_after "$work/esc.trace" 0 | grep 'score\.dat')" ] || fail "the trace shows no start-up save"
+echo "PASS: ESC, ESC and the window's close request both end with status 0 and write nothing"
