@@ -1,0 +1,120 @@
+#!/bin/bash
+# The real game under a private Xvfb with a missing, short, long, odd or
+# unwritable score.dat: it starts, shows its report lines, prints nothing on
+# standard error, quits with status 0 on ESC at the title, and its start-up
+# save leaves exactly the expected file. A short file fills only its whole
+# leading slots, bytes past 16 are ignored, and a save that cannot be written
+# is skipped without a word and without touching the old file.
+# Usage: bash bad_scores.sh <build_dir>
+set -u
+source "$(dirname "$0")/lib/session.sh" "${1:-}"
+e2e_require setpriv
+e2e_scratch_home
+# Read-only folders must become removable again when not root.
+trap 'chmod -R u+w "$work" 2>/dev/null; e2e_cleanup' EXIT
+e2e_start_xvfb
+e2e_hold_display
+# The unprivileged player must reach the game's copies.
+chmod 755 "$work"
+player_home="$work/player_home"
+mkdir -p "$player_home"
+e2e_give_to_player "$player_home"
+xdg="$player_home/xdg"
+player_env=(env HOME="$player_home" XDG_DATA_HOME="$xdg" XDG_CACHE_HOME="$player_home/.cache"
+    XDG_CONFIG_HOME="$player_home/.config")
+
+# Start-up reads score.dat, raises slot 0 to the run's score 0 when it is
+# negative, and writes all four slots back: "expected" is the file after it.
+#   name | set-up (in the game folder) | expected score.dat | expected user copy
+cases=(
+    "no file|rm -f score.dat|0 0 0 0|missing"
+    "0 bytes|: >score.dat|0 0 0 0|missing"
+    "3 bytes|printf '\\377\\377\\377' >score.dat|0 0 0 0|missing"
+    "8 bytes|e2e_write_scores score.dat 1200 7|1200 7 0 0|missing"
+    "15 bytes|e2e_write_scores score.dat 1 2 3; printf '\\004\\0\\0' >>score.dat|1 2 3 0|missing"
+    "16 bytes, negatives kept|e2e_write_scores score.dat 5 -6 -7 2147483647|5 -6 -7 2147483647|missing"
+    "16 bytes, slot 0 negative|e2e_write_scores score.dat -5 6 7 8|0 6 7 8|missing"
+    "17 bytes|e2e_write_scores score.dat 5 6 7 8; printf 'x' >>score.dat|5 6 7 8|missing"
+    "4096 bytes|e2e_write_scores score.dat 9 10 11 12; printf '\\377%.0s' \$(seq 4080) >>score.dat|9 10 11 12|missing"
+    "a folder named score.dat|mkdir score.dat; echo keep >score.dat/inside|folder|missing"
+    "read-only score.dat|e2e_write_scores score.dat -5 1 2 3; chmod 444 score.dat|unchanged|missing"
+    "read-only game folder|e2e_write_scores score.dat -5 21 22 23; chmod 555 .|unchanged|0 21 22 23"
+)
+
+# Each case as the player: the read-only ones need a user that the modes bind.
+run_case() { # name, set-up, expected, expected user copy, folder
+    local name=$1 setup=$2 expected=$3 user_expected=$4 dir=$5
+    rm -rf "$xdg"
+    e2e_prepare "$dir"
+    (cd "$dir" && eval "$setup") || fail "$name: set-up failed"
+    e2e_give_to_player "$dir"
+    local before_bytes before_mtime before_list
+    before_bytes=$(e2e_scores "$dir/score.dat")
+    before_mtime=$(stat -c %Y.%y "$dir/score.dat" 2>/dev/null)
+    before_list=$(cd "$dir" && find . | sort)
+    sleep 0.01 # a rewrite shows in the modification time
+
+    e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
+    e2e_find_window
+    e2e_wait_reports 1 || fail "$name: no report line"
+    xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
+    e2e_key Escape
+    e2e_wait_exit
+    [ -n "$status" ] || fail "$name: the game did not quit on ESC at the title"
+    [ "$status" = 0 ] || fail "$name: exit status $status"
+    [ -s "$work/err" ] && fail "$name: standard error: $(cat "$work/err")"
+    grep -qvE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" &&
+        fail "$name: standard output: $(cat "$work/out")"
+
+    local got
+    got=$(e2e_scores "$dir/score.dat")
+    if [ "$expected" = unchanged ]; then
+        [ "$got" = "$before_bytes" ] || fail "$name: score.dat became '$got', was '$before_bytes'"
+        [ "$(stat -c %Y.%y "$dir/score.dat")" = "$before_mtime" ] || fail "$name: score.dat was rewritten"
+    else
+        [ "$got" = "$expected" ] || fail "$name: score.dat is '$got', expected '$expected'"
+    fi
+    if [ "$expected" = folder ]; then
+        [ "$(cat "$dir/score.dat/inside")" = keep ] || fail "$name: the folder's contents changed"
+    fi
+    # Nothing else appears in the game folder: no leftover temporary file.
+    local after_list
+    after_list=$(cd "$dir" && find . | sort)
+    local added
+    added=$(comm -13 <(echo "$before_list") <(echo "$after_list") | grep -v '^./score.dat$')
+    [ -z "$added" ] || fail "$name: new files in the game folder: $added"
+    got=$(e2e_scores "$xdg/kestro-blast/score.dat")
+    [ "$got" = "$user_expected" ] || fail "$name: the user's copy is '$got', expected '$user_expected'"
+    printf '%-28s score.dat %-22s user copy %s\n' "$name" "$(e2e_scores "$dir/score.dat")" "$got"
+}
+
+i=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r name setup expected user_expected <<<"$row"
+    i=$((i + 1))
+    run_case "$name" "$setup" "$expected" "$user_expected" "$work/case$i"
+done
+
+# Once the user's copy exists it is the one read, not the game folder's.
+dir="$work/case$i"
+e2e_write_scores "$xdg/kestro-blast/score.dat" -9 41 42 43
+e2e_give_to_player "$xdg"
+folder_copy=$(e2e_scores "$dir/score.dat")
+e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
+e2e_find_window
+e2e_wait_reports 1 || fail "second start: no report line"
+xdotool windowfocus --sync "$window" 2>/dev/null || fail "second start: cannot focus the window"
+e2e_key Escape
+e2e_wait_exit
+[ "$status" = 0 ] || fail "second start from the read-only folder: status ${status:-none}"
+[ "$(e2e_scores "$xdg/kestro-blast/score.dat")" = "0 41 42 43" ] ||
+    fail "second start: the user's copy is $(e2e_scores "$xdg/kestro-blast/score.dat")"
+[ "$(e2e_scores "$dir/score.dat")" = "$folder_copy" ] || fail "second start: the folder's copy changed"
+echo "read-only game folder, second start: read and saved the user's copy"
+
+# A game folder whose path is longer than 512 bytes: sounds and scores work.
+deep="$work"
+for _ in 1 2 3 4 5 6; do deep="$deep/$(printf 'f%.0s' $(seq 99))"; done
+[ "${#deep}" -gt 600 ] || fail "the deep path is only ${#deep} bytes"
+run_case "path of ${#deep} bytes" ":" "0 0 0 0" missing "$deep"
+echo "PASS: every score.dat case started, quit with status 0 and left the expected files"
