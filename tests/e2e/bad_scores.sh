@@ -1,10 +1,11 @@
 #!/bin/bash
-# The real game under a private Xvfb with a missing, short, long, odd or
-# unwritable score.dat: it starts, shows its report lines, prints nothing on
-# standard error, quits with status 0 on ESC at the title, and its start-up
-# save leaves exactly the expected file. A short file fills only its whole
-# leading slots, bytes past 16 are ignored, and a save that cannot be written
-# is skipped without a word and without touching the old file.
+# The real game under a private Xvfb with a missing, short, long, odd,
+# unreadable or unwritable score.dat: it starts, shows its report lines,
+# prints nothing on standard error, quits with status 0 on ESC at the title,
+# and its start-up save leaves exactly the expected file. A short file fills
+# only its whole leading slots, bytes past 16 are ignored, and a save that
+# cannot be written is skipped without a word and without touching the old
+# file. A read-only game folder keeps the scores in the user's data folder.
 # Usage: bash bad_scores.sh <build_dir>
 set -u
 source "$(dirname "$0")/lib/session.sh" "${1:-}"
@@ -38,8 +39,21 @@ cases=(
     "4096 bytes|e2e_write_scores score.dat 9 10 11 12; printf '\\377%.0s' \$(seq 4080) >>score.dat|9 10 11 12|missing"
     "a folder named score.dat|mkdir score.dat; echo keep >score.dat/inside|folder|missing"
     "read-only score.dat|e2e_write_scores score.dat -5 1 2 3; chmod 444 score.dat|unchanged|missing"
+    "unreadable score.dat|e2e_write_scores score.dat -5 1 2 3; chmod 000 score.dat|unchanged|missing"
     "read-only game folder|e2e_write_scores score.dat -5 21 22 23; chmod 555 .|unchanged|0 21 22 23"
 )
+
+# The file's scores even when its mode keeps us out (when not root).
+scores_of() { # file
+    local mode
+    if [ -f "$1" ] && [ ! -r "$1" ]; then
+        mode=$(stat -c %a "$1")
+        chmod u+r "$1" && e2e_scores "$1"
+        chmod "$mode" "$1"
+    else
+        e2e_scores "$1"
+    fi
+}
 
 # Each case as the player: the read-only ones need a user that the modes bind.
 run_case() { # name, set-up, expected, expected user copy, folder
@@ -49,7 +63,7 @@ run_case() { # name, set-up, expected, expected user copy, folder
     (cd "$dir" && eval "$setup") || fail "$name: set-up failed"
     e2e_give_to_player "$dir"
     local before_bytes before_mtime before_list
-    before_bytes=$(e2e_scores "$dir/score.dat")
+    before_bytes=$(scores_of "$dir/score.dat")
     before_mtime=$(stat -c %Y.%y "$dir/score.dat" 2>/dev/null)
     before_list=$(cd "$dir" && find . | sort)
     sleep 0.01 # a rewrite shows in the modification time
@@ -67,7 +81,7 @@ run_case() { # name, set-up, expected, expected user copy, folder
         fail "$name: standard output: $(cat "$work/out")"
 
     local got
-    got=$(e2e_scores "$dir/score.dat")
+    got=$(scores_of "$dir/score.dat")
     if [ "$expected" = unchanged ]; then
         [ "$got" = "$before_bytes" ] || fail "$name: score.dat became '$got', was '$before_bytes'"
         [ "$(stat -c %Y.%y "$dir/score.dat")" = "$before_mtime" ] || fail "$name: score.dat was rewritten"
@@ -85,7 +99,7 @@ run_case() { # name, set-up, expected, expected user copy, folder
     [ -z "$added" ] || fail "$name: new files in the game folder: $added"
     got=$(e2e_scores "$xdg/kestro-blast/score.dat")
     [ "$got" = "$user_expected" ] || fail "$name: the user's copy is '$got', expected '$user_expected'"
-    printf '%-28s score.dat %-22s user copy %s\n' "$name" "$(e2e_scores "$dir/score.dat")" "$got"
+    printf '%-28s score.dat %-22s user copy %s\n' "$name" "$(scores_of "$dir/score.dat")" "$got"
 }
 
 i=0

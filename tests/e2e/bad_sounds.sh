@@ -1,10 +1,11 @@
 #!/bin/bash
 # The real game under a private Xvfb without its sound folder, without each
-# sound file in turn, and with an empty, a garbage or a cut music file: it
-# starts, a run is played (SPACE, firing with Z), ESC returns to the title and
-# a fresh ESC quits with status 0. Standard error holds exactly one message
-# per effect that cannot be opened, in the order the effects load; the music
-# fails silently. Standard output holds only report lines.
+# sound file in turn (or with a folder in its place), and with an empty, a
+# garbage or a cut music file: it starts, a run is played (SPACE, firing with
+# Z), ESC returns to the title and a fresh ESC quits with status 0. Standard
+# error holds exactly one message per effect that cannot be opened, in the
+# order the effects load; the music fails silently. Standard output holds
+# only report lines.
 # Usage: bash bad_sounds.sh <build_dir>
 set -u
 here=$(dirname "$0")
@@ -20,6 +21,10 @@ for e in $effects; do
 done
 cases+=(
     "bgm.ogg missing|rm bgm.ogg|"
+    "hit.wav unreadable|chmod 000 hit.wav|/hit.wav: $cannot_open"
+    "hit.wav is a folder|rm hit.wav && mkdir hit.wav|/hit.wav: $cannot_open"
+    "bgm.ogg unreadable|chmod 000 bgm.ogg|"
+    "bgm.ogg is a folder|rm bgm.ogg && mkdir bgm.ogg|"
     "bgm.ogg of 0 bytes|: >bgm.ogg|"
     "bgm.ogg of garbage|wav_edit bgm.ogg 'b = bytearray(range(256)) * 64'|"
     "bgm.ogg cut after 64 KiB|wav_edit bgm.ogg 'b = b[:65536]'|"

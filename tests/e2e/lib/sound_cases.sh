@@ -3,10 +3,18 @@
 # array cases with rows "name|set-up run in snd/|expected standard error" and
 # call run_sound_cases. Expected lines are separated by ";" and use <snd> for
 # the sound folder's full path, as the game reports it.
-e2e_require python3
+e2e_require python3 setpriv
 e2e_scratch_home
 e2e_start_xvfb
 e2e_hold_display
+# The game runs as an unprivileged player when we are root, so that a file's
+# mode binds it; the player must reach the game's copies.
+chmod 755 "$work"
+player_home="$work/player_home"
+mkdir -p "$player_home"
+e2e_give_to_player "$player_home"
+player_env=(env HOME="$player_home" XDG_DATA_HOME="$player_home/.local/share"
+    XDG_CACHE_HOME="$player_home/.cache" XDG_CONFIG_HOME="$player_home/.config")
 
 cannot_open="WAVEファイルを開けません"
 not_wave="WAVEファイルを指定してください"
@@ -36,13 +44,14 @@ run_sound_cases() {
         dir="$work/case$i"
         e2e_prepare "$dir"
         (cd "$dir/snd" && eval "$setup") || fail "$name: set-up failed"
+        e2e_give_to_player "$dir"
         snd="$(cd "$dir" && pwd -P)/snd"
         : >"$work/expected"
         if [ -n "$expected" ]; then
             tr ';' '\n' <<<"${expected%;}" | sed "s|<snd>|$snd|" >"$work/expected"
         fi
 
-        e2e_start "$dir"
+        e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
         e2e_find_window
         xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
         e2e_key space
