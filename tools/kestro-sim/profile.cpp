@@ -82,7 +82,8 @@ bool heapCounted() {
 #ifdef __SANITIZE_ADDRESS__
     return false;
 #else
-    return true;
+    // Under valgrind its own operators replace these and nothing is counted.
+    return peak.load() > 0;
 #endif
 }
 

@@ -8,7 +8,8 @@
 // Bytes the program holds through operator new now and at its peak.
 size_t heapInUse();
 size_t heapPeak();
-// False where the sanitizer owns new and delete: heapInUse then reads 0.
+// False where a sanitizer or valgrind owns new and delete: heapInUse then
+// reads 0.
 bool heapCounted();
 // Peak resident memory of the whole process, in kB (VmHWM).
 long peakResidentKb();
