@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -161,6 +163,14 @@ TEST_F(WaveLoader, MissingFileNamesItselfFromTheLastSeparator) {
     Loaded got = load(folder + "/none.wav", false);
     EXPECT_EQ(got.result, -1);
     EXPECT_EQ(got.message, "/none.wav: WAVEファイルを開けません\n");
+}
+
+// A folder opens for reading on Linux and reports a length of 2^63 - 1.
+TEST_F(WaveLoader, FolderInPlaceOfTheFileCannotBeOpened) {
+    ASSERT_EQ(mkdir((folder + "/hit.wav").c_str(), 0755), 0);
+    Loaded got = load(folder + "/hit.wav", false);
+    EXPECT_EQ(got.result, -1);
+    EXPECT_EQ(got.message, "/hit.wav: WAVEファイルを開けません\n");
 }
 
 } // namespace
