@@ -5,7 +5,7 @@
 #
 # Usage: bash bench/soak.sh [sanitizer-build] [release-build]
 #   defaults build-sanitize and build; environment:
-#   SOAK_GAMES (24: three turns of the 8-run rotation, 210,386 frames),
+#   SOAK_GAMES (24: three turns of the 8-run rotation, 210,388 frames),
 #   SOAK_MIN_FRAMES (200000), SOAK_ASAN and SOAK_VALGRIND (1; 0 skips that part).
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,7 +55,7 @@ fi
 # Resident memory after the first run against the highest after a later one.
 awk '/^game /{ for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
        if (v["n"] == 1) first = v["rss_kb"]; else if (v["rss_kb"] > later) later = v["rss_kb"] }
-     END { if (first) printf "asan: rss after run 1 %.1f MB, highest after a later run %.1f MB (%+.1f MB)\n",
+     END { if (first && later) printf "asan: rss after run 1 %.1f MB, highest after a later run %.1f MB (%+.1f MB)\n",
              first / 1024, later / 1024, (later - first) / 1024 }' "$work/asan.out"
 fi
 
