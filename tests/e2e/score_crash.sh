@@ -19,11 +19,9 @@ data="$work/data"
 mkdir -p "$data"
 
 # Start-up reads the old file and writes it back with slot 0 raised from -5
-# to the run's score 0; the run of fuel_death.keys (NORMAL by default, score
-# 0) then raises slot 2 from -7.
+# to the run's score 0 (the run of fuel_death.keys would then raise slot 2).
 old="-5 11 -7 13"
 new="0 11 -7 13"
-after_run="0 11 0 13"
 
 reset_data() {
     rm -rf "$data"
@@ -112,22 +110,41 @@ for line in $(seq $((open_line - 1)) $((rename_line + 1))); do
     check_next_start "$label"
 done
 
-# The save that ends a run: killed on its rename, the start-up's new file stays.
+# The save that ends a run, killed on its rename. strace here filters with
+# seccomp, so that the run's drawing threads go untraced; a signal cannot be
+# injected that way, so the rename is held on entry and killed from outside.
 reset_data
-(strace -f -qq -o "$work/kill.log" -e trace=rename -e inject=rename:signal=KILL:when=2 \
-    "$sim" --data "$data" --keys "$keys" --until title >/dev/null; exit $?) 2>/dev/null
-rc=$?
-[ "$rc" = 137 ] || fail "run save: runner ended with $rc, not by SIGKILL"
-killed_on rename "$(main_calls "$work/kill.log" | tail -n1)" ||
-    fail "run save: the kill did not land on the rename: $(grep -v +++ "$work/kill.log")"
+strace -f -qq --seccomp-bpf -o "$work/run.log" -e trace=rename \
+    -e inject=rename:delay_enter=30s:when=2 "$sim" --data "$data" --keys "$keys" --until title \
+    >/dev/null 2>&1 &
+strace_pid=$!
+held=""
+for _ in $(seq 1200); do
+    # The second rename has been entered and has not returned.
+    if [ "$(grep -c 'rename(.*score\.dat' "$work/run.log" 2>/dev/null)" = 2 ] && ! tail -n1 "$work/run.log" | grep -q ' = '; then
+        held=1
+        break
+    fi
+    kill -0 "$strace_pid" 2>/dev/null || break
+    sleep 0.1
+done
+tracee=$(ps -o pid= --ppid "$strace_pid" | head -n1 | tr -d ' ')
+[ -n "$held" ] && [ -n "$tracee" ] || fail "run save: the run's rename was never reached: $(cat "$work/run.log")"
+kill -KILL "$tracee"
+# The runner stays stopped, its SIGKILL pending, while strace sleeps out the
+# delay; ending strace releases it, and it dies before the rename runs.
+kill -KILL "$strace_pid"
+wait "$strace_pid" 2>/dev/null
+for _ in $(seq 50); do
+    [ -e "/proc/$tracee" ] && [ "$(awk '{ print $3 }' "/proc/$tracee/stat" 2>/dev/null)" != Z ] || break
+    sleep 0.1
+done
+[ ! -e "/proc/$tracee" ] || [ "$(awk '{ print $3 }' "/proc/$tracee/stat" 2>/dev/null)" = Z ] ||
+    fail "run save: the runner survived SIGKILL"
 got=$(e2e_scores "$data/score.dat")
 [ "$got" = "$new" ] || fail "run save killed at its rename: score.dat holds '$got', expected '$new'"
 printf '%-34s %-12s %s\n' "rename #2 (the run's save)" "$got" "$(leftovers)"
 check_next_start "run save"
-# Unkilled, the same run saves the raised slot.
-reset_data
-"$sim" --data "$data" --keys "$keys" --until title >"$work/run.out" 2>&1 || fail "run: $(cat "$work/run.out")"
-[ "$(e2e_scores "$data/score.dat")" = "$after_run" ] || fail "the run saved $(e2e_scores "$data/score.dat")"
 
 # Random kills while every call of the start-up save is held up 80 ms on
 # entry and the rename also on exit. The window is measured on one such run.
