@@ -68,7 +68,7 @@ rename_line=$(grep -n '^rename(.*score\.dat\.[0-9]*\.tmp' "$work/calls" | head -
 [ -n "$rename_line" ] || fail "the dry run's save has no rename"
 # Between them: the write of all 16 bytes, fsync and close, on the temporary file.
 save_calls=$(sed -n "${open_line},${rename_line}p" "$work/calls" | sed -E 's/\(.*//' | tr '\n' ' ')
-for want in "write(4<[^>]*tmp>, .*, 16) = 16" "fsync(4<[^>]*tmp>) = 0" "close(4<[^>]*tmp>) = 0"; do
+for want in "write([0-9]*<[^>]*tmp>, .*, 16) = 16" "fsync([0-9]*<[^>]*tmp>) = 0" "close([0-9]*<[^>]*tmp>) = 0"; do
     sed -n "${open_line},${rename_line}p" "$work/calls" | grep -q "^$want" || fail "the save lacks $want: $save_calls"
 done
 
