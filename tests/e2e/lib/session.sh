@@ -155,9 +155,9 @@ e2e_prepare() {
 }
 
 # e2e_start <folder> [command prefix...]: starts the folder's game from inside
-# the folder, behind the prefix (e2e_as_player, env ...), with its output in
-# $work/out and $work/err. A game still running after $e2e_time_limit seconds
-# (default 60) is killed, so a hang ends as status 137.
+# the folder, behind the prefix ("${e2e_player[@]}", env ..., strace ...), with
+# its output in $work/out and $work/err. A game still running after
+# $e2e_time_limit seconds (default 60) is killed: a hang ends as status 137.
 e2e_start() {
     local dir=$1
     shift
