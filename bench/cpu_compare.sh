@@ -1,12 +1,15 @@
 #!/bin/bash
 # CPU use of the real game under Xvfb, on the title screen and in a run, side
-# by side with a comparison workload: Debian's top-down shooter chromium-bsu,
-# windowed at 640 x 480. Each program gets a private Xvfb and HOME; figures
+# by side with a comparison workload: a second game from Debian's packages,
+# windowed at 640 x 480, whose command the caller gives in COMPARE_CMD (run
+# with a private HOME; it must open a 640 x 480 window on its own). Its menu
+# is left with COMPARE_START_KEY (default Return), then COMPARE_FIRE_KEY
+# (default space) and Left are held. Each program gets a private Xvfb; figures
 # are cores, (utime + stime) of all threads / wall time from /proc/<pid>/stat,
 # plus the main thread's share from /proc/<pid>/task/<pid>/stat. Neither
 # program finds a sound device here, so both run silent. Under Xvfb both
 # render with Mesa's llvmpipe (software), whose worker threads are counted.
-# Usage: bash bench/cpu_compare.sh <build_dir> [seconds] [screenshot_dir]
+# Usage: COMPARE_CMD='...' bash bench/cpu_compare.sh <build_dir> [seconds] [screenshot_dir]
 #   seconds: length of each measuring window (default 10)
 #   screenshot_dir: keep a PPM of each program in each state there
 set -u
@@ -15,18 +18,13 @@ seconds=${2:-10}
 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 game="$build/kestro-blast"
-other=/usr/games/chromium-bsu
+other=${COMPARE_CMD:?set COMPARE_CMD to the command line of the comparison game}
+start_key=${COMPARE_START_KEY:-Return}
+fire_key=${COMPARE_FIRE_KEY:-space}
 [ -x "$game" ] || { echo "no executable at $game"; exit 1; }
 for tool in Xvfb xdotool xwininfo; do
     command -v "$tool" >/dev/null || { echo "missing $tool (make test-deps installs it)"; exit 1; }
 done
-if [ ! -x "$other" ]; then
-    echo "Installing the comparison workload chromium-bsu"
-    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-    $sudo apt-get update >/dev/null &&
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-            chromium-bsu >/dev/null || { echo "cannot install chromium-bsu"; exit 1; }
-fi
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -137,23 +135,25 @@ run_game() {
     stop_all
 }
 
-# The comparison: its menu, then RETURN starts a game; SPACE and LEFT held.
+# The comparison: its menu, then the start key begins a game; fire and LEFT
+# held.
 run_other() {
-    label=chromium-bsu
+    label=comparison
     start_xvfb
     mkdir -p "$work/home"
-    printf 'screenWidth 640\nscreenHigh 480\nfull_screen 0\n' >"$work/home/.chromium-bsu"
-    HOME="$work/home" "$other" --window --vidmode 1 >/dev/null 2>&1 &
+    # Word splitting is wanted: COMPARE_CMD is a command with its arguments.
+    # shellcheck disable=SC2086
+    (export HOME="$work/home" && exec $other >/dev/null 2>&1) &
     app_pid=$!
     find_window --pid "$app_pid"
     sleep 3
     measure title
-    tap Return
+    tap "$start_key"
     sleep 1
-    xdotool keydown space keydown Left
+    xdotool keydown "$fire_key" keydown Left
     sleep 3
     measure run
-    xdotool keyup space keyup Left
+    xdotool keyup "$fire_key" keyup Left
     stop_all
 }
 
@@ -164,6 +164,6 @@ run_game
 run_other
 awk '{ split($3, c, "="); v[$1 " " $2] = c[2] }
      END { for (s in v) { split(s, k, " ");
-               if (k[1] == "kestro-blast" && v["chromium-bsu " k[2]] > 0)
-                   printf "ratio %s: %.2f of chromium-bsu\n", k[2], v[s] / v["chromium-bsu " k[2]] } }' \
+               if (k[1] == "kestro-blast" && v["comparison " k[2]] > 0)
+                   printf "ratio %s: %.2f of the comparison game\n", k[2], v[s] / v["comparison " k[2]] } }' \
     "$work/figures" | sort
