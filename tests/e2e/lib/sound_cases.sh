@@ -11,10 +11,12 @@ e2e_hold_display
 # mode binds it; the player must reach the game's copies.
 chmod 755 "$work"
 player_home="$work/player_home"
-mkdir -p "$player_home"
+# The runtime folder keeps the sound server client's files out of /tmp.
+mkdir -p "$player_home" && mkdir -p -m 700 "$player_home/run"
 e2e_give_to_player "$player_home"
 player_env=(env HOME="$player_home" XDG_DATA_HOME="$player_home/.local/share"
-    XDG_CACHE_HOME="$player_home/.cache" XDG_CONFIG_HOME="$player_home/.config")
+    XDG_CACHE_HOME="$player_home/.cache" XDG_CONFIG_HOME="$player_home/.config"
+    XDG_RUNTIME_DIR="$player_home/run")
 
 cannot_open="WAVEファイルを開けません"
 not_wave="WAVEファイルを指定してください"
