@@ -18,11 +18,9 @@ e2e_hold_display
 # The unprivileged player must reach the game's copies.
 chmod 755 "$work"
 player_home="$work/player_home"
-mkdir -p "$player_home"
-e2e_give_to_player "$player_home"
 xdg="$player_home/xdg"
 # The runtime folder keeps the sound server client's files out of /tmp.
-mkdir -p -m 700 "$player_home/run"
+mkdir -p "$player_home" && mkdir -p -m 700 "$player_home/run"
 e2e_give_to_player "$player_home"
 player_env=(env HOME="$player_home" XDG_DATA_HOME="$xdg" XDG_CACHE_HOME="$player_home/.cache"
     XDG_CONFIG_HOME="$player_home/.config" XDG_RUNTIME_DIR="$player_home/run")
