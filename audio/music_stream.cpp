@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/sound_bank.h"
+#include "platform/data_path.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void release(_MusicStream& m) {
 
 _MusicStream::_MusicStream(const char* fileName) {
     const std::string path = soundDataPath(fileName);
-    openResult = (!path.empty() && ov_fopen(path.c_str(), &decoder) == 0) ? 0 : -1;
+    openResult = (isRegularFile(path) && ov_fopen(path.c_str(), &decoder) == 0) ? 0 : -1;
     if (openResult != 0) return; // no music: update and closing do nothing
 
     const vorbis_info* info = ov_info(&decoder, -1);

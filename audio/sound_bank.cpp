@@ -1,7 +1,5 @@
 #include "audio/sound_bank.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,15 +34,10 @@ struct FileImage {
 
 // 0, -1 when the file cannot be opened or read, -5 when no memory.
 int readFile(const char* path, FileImage* image) {
+    // A folder would report a length of 2^63 - 1, a FIFO would block.
+    if (!isRegularFile(path)) return -1;
     FILE* f = std::fopen(path, "rb");
     if (!f) return -1;
-    // A folder opens for reading here but has no contents to read (its
-    // "length" is 2^63 - 1): only a regular file is a sound file.
-    struct stat info;
-    if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(f);
-        return -1;
-    }
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {

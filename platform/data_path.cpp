@@ -61,6 +61,11 @@ bool isAbsolute(const char* value) {
 
 } // namespace
 
+bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string userDataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (isAbsolute(xdg)) return withSlash(xdg) + "kestro-blast/";

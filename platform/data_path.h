@@ -9,6 +9,11 @@ std::string dataPath(const std::string& relative);
 // Tests and the headless runner put data files in a folder of their own.
 void setDataFolder(const std::string& folder); // "" = the executable's folder
 
+// Whether the path names a regular file (after symlinks). Data files are read
+// only then: a folder opens for reading but has no contents, and opening a
+// FIFO would wait for a writer for ever.
+bool isRegularFile(const std::string& path);
+
 // Where score.dat is kept. A game folder this user may write to (a portable
 // copy, the build folder) holds it beside the executable. A game folder that
 // exists but refuses writes (a system-wide install) sends it to the user's

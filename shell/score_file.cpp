@@ -33,9 +33,9 @@ void Game::loadScores() {
     for (int& best : bestScores)
         best = 0;
     const ScoreLocation where = scoreLocation();
-    FILE* file = where.path.empty() ? nullptr : std::fopen(where.path.c_str(), "rb");
+    FILE* file = isRegularFile(where.path) ? std::fopen(where.path.c_str(), "rb") : nullptr;
     // A shared install's first start: the game folder's copy, if any.
-    if (!file && !where.startingScores.empty())
+    if (!file && isRegularFile(where.startingScores))
         file = std::fopen(where.startingScores.c_str(), "rb");
     if (!file) return;
     unsigned char bytes[kSlots * 4];

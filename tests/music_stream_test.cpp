@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,8 @@ struct Files {
         });
         writeOgg(folder + "/snd/tiny.ogg", 1, music); // one stereo frame
         writeBytes(folder + "/snd/garbage.ogg", std::vector<uint8_t>(5000, 'x'));
+        mkdir((folder + "/snd/folder.ogg").c_str(), 0755);
+        mkfifo((folder + "/snd/fifo.ogg").c_str(), 0644); // opening it would block
         longRef = decodeOgg(folder + "/snd/long.ogg");
         shortRef = decodeOgg(folder + "/snd/short.ogg");
         eightRef = decodeOgg(folder + "/snd/eight.ogg");
@@ -293,7 +296,8 @@ TEST_F(MusicStream, VolumeTruncatesAndClamps) {
 }
 
 TEST_F(MusicStream, FileThatCannotBeOpenedDoesNothing) {
-    for (const char* name : {"snd/none.ogg", "snd/garbage.ogg"}) {
+    alarm(10); // a blocked open ends the test instead of hanging it
+    for (const char* name : {"snd/none.ogg", "snd/garbage.ogg", "snd/folder.ogg", "snd/fifo.ogg"}) {
         SCOPED_TRACE(name);
         {
             _MusicStream music(name);
@@ -303,6 +307,7 @@ TEST_F(MusicStream, FileThatCannotBeOpenedDoesNothing) {
         EXPECT_TRUE(recording.streams.empty());
         EXPECT_EQ(recording.failedCalls, 0);
     }
+    alarm(0);
 }
 
 TEST_F(MusicStream, LoopStartPastTheEndStillReturnsEveryFrame) {

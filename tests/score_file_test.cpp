@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -148,6 +151,19 @@ TEST(ScoreFile, FailedReplaceLeavesNoTemporaryFileBehind) {
     t.game->saveScores();
     EXPECT_EQ(entries(t.folder), std::vector<std::string>{"score.dat"});
     EXPECT_TRUE(fs::is_directory(t.folder + "score.dat"));
+}
+
+// Opening a FIFO for reading would wait for a writer for ever (the alarm ends
+// a hang).
+TEST(ScoreFile, FifoNamedScoreDatReadsAsNoScores) {
+    TestGame t;
+    fs::remove(t.folder + "score.dat");
+    ASSERT_EQ(mkfifo((t.folder + "score.dat").c_str(), 0644), 0);
+    t.game->bestScores[0] = 5;
+    alarm(10);
+    t.game->loadScores();
+    alarm(0);
+    EXPECT_EQ(bestOf(*t.game), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST(ScoreFile, RepeatedSavesReplaceTheFileAndLeaveOnlyIt) {

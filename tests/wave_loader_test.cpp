@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -165,12 +166,19 @@ TEST_F(WaveLoader, MissingFileNamesItselfFromTheLastSeparator) {
     EXPECT_EQ(got.message, "/none.wav: WAVEファイルを開けません\n");
 }
 
-// A folder opens for reading on Linux and reports a length of 2^63 - 1.
-TEST_F(WaveLoader, FolderInPlaceOfTheFileCannotBeOpened) {
+// A folder opens for reading on Linux and reports a length of 2^63 - 1; a
+// FIFO would block the open until a writer comes (the alarm ends a hang).
+TEST_F(WaveLoader, FolderOrFifoInPlaceOfTheFileCannotBeOpened) {
     ASSERT_EQ(mkdir((folder + "/hit.wav").c_str(), 0755), 0);
-    Loaded got = load(folder + "/hit.wav", false);
-    EXPECT_EQ(got.result, -1);
-    EXPECT_EQ(got.message, "/hit.wav: WAVEファイルを開けません\n");
+    ASSERT_EQ(mkfifo((folder + "/shot.wav").c_str(), 0644), 0);
+    alarm(10);
+    for (const char* name : {"/hit.wav", "/shot.wav"}) {
+        SCOPED_TRACE(name);
+        Loaded got = load(folder + name, false);
+        EXPECT_EQ(got.result, -1);
+        EXPECT_EQ(got.message, std::string(name) + ": WAVEファイルを開けません\n");
+    }
+    alarm(0);
 }
 
 } // namespace
