@@ -3,7 +3,6 @@
 // afresh at its size: the 32 x 32 one is the window icon itself, the others
 // are smoothed with 4 x 4 samples per pixel.
 // Usage: make-icons <folder> [size...]   (default sizes 16 32 48 64 128 256)
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "resources/icon.h"
+#include "tools/png_file.h"
 
 namespace {
 
@@ -20,33 +20,15 @@ bool makeFolder(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+// The icon's ARGB words as RGB bytes, rows top-down.
 bool writePng(const std::string& path, int size, const std::vector<uint32_t>& pixels) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
+    std::vector<unsigned char> rgb(pixels.size() * 3);
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        rgb[k * 3 + 0] = static_cast<unsigned char>(pixels[k] >> 16);
+        rgb[k * 3 + 1] = static_cast<unsigned char>(pixels[k] >> 8);
+        rgb[k * 3 + 2] = static_cast<unsigned char>(pixels[k]);
     }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<unsigned char> row(static_cast<size_t>(size) * 3);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const uint32_t argb = pixels[static_cast<size_t>(y) * size + x];
-            row[x * 3 + 0] = static_cast<unsigned char>(argb >> 16);
-            row[x * 3 + 1] = static_cast<unsigned char>(argb >> 8);
-            row[x * 3 + 2] = static_cast<unsigned char>(argb);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return writeRgbPng(path, size, size, rgb.data());
 }
 
 } // namespace
