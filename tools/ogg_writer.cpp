@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-bool writeOggStereo(const std::string& path, const std::vector<float>& left,
-                    const std::vector<float>& right, int rate, float quality, int serial) {
+bool writeOgg(const std::string& path, const std::vector<std::vector<float>>& channels, int rate,
+              float quality, int serial) {
+    if (channels.empty()) return false;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, rate, quality) != 0) {
+    if (vorbis_encode_init_vbr(&vi, long(channels.size()), rate, quality) != 0) {
+        vorbis_info_clear(&vi);
         std::fclose(f);
         return false;
     }
@@ -38,7 +40,7 @@ bool writeOggStereo(const std::string& path, const std::vector<float>& left,
     while (ogg_stream_flush(&os, &page))
         put(page);
 
-    const size_t total = left.size();
+    const size_t total = channels[0].size();
     size_t done = 0;
     bool eos = false, ended = false;
     while (!eos && ok) {
@@ -49,8 +51,8 @@ bool writeOggStereo(const std::string& path, const std::vector<float>& left,
             ended = true;
         } else {
             float** in = vorbis_analysis_buffer(&vd, int(chunk));
-            std::memcpy(in[0], left.data() + done, chunk * sizeof(float));
-            std::memcpy(in[1], right.data() + done, chunk * sizeof(float));
+            for (size_t c = 0; c < channels.size(); ++c)
+                std::memcpy(in[c], channels[c].data() + done, chunk * sizeof(float));
             vorbis_analysis_wrote(&vd, int(chunk));
             done += chunk;
         }
@@ -73,4 +75,9 @@ bool writeOggStereo(const std::string& path, const std::vector<float>& left,
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     return std::fclose(f) == 0 && ok;
+}
+
+bool writeOggStereo(const std::string& path, const std::vector<float>& left,
+                    const std::vector<float>& right, int rate, float quality, int serial) {
+    return writeOgg(path, {left, right}, rate, quality, serial);
 }

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include "tools/ogg_writer.h"
 
 namespace {
@@ -190,59 +188,14 @@ bool writeScores(const std::string& folder) {
 
 // ---- Ogg Vorbis ----
 
-// The stereo writer of the sound tools serves the stereo seeds; this one
-// writes any channel count (a mono and a four-channel seed).
+// A few sine samples per channel, through the sound tools' encoder at its
+// lowest quality (a mono and a four-channel seed, a one-frame file).
 bool writeOggChannels(const std::string& path, int channels, int rate, int frames, int serial) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    bool ok = vorbis_encode_init_vbr(&vi, channels, rate, 0.0f) == 0;
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    ogg_stream_state os;
-    if (ok) {
-        vorbis_analysis_init(&vd, &vi);
-        vorbis_block_init(&vd, &vb);
-        ogg_stream_init(&os, serial);
-        ogg_packet packets[3];
-        vorbis_analysis_headerout(&vd, &vc, &packets[0], &packets[1], &packets[2]);
-        for (ogg_packet& p : packets)
-            ogg_stream_packetin(&os, &p);
-        ogg_page page;
-        auto put = [&](const ogg_page& pg) {
-            ok = ok && std::fwrite(pg.header, 1, size_t(pg.header_len), f) == size_t(pg.header_len);
-            ok = ok && std::fwrite(pg.body, 1, size_t(pg.body_len), f) == size_t(pg.body_len);
-        };
-        while (ogg_stream_flush(&os, &page))
-            put(page);
-        float** in = vorbis_analysis_buffer(&vd, frames);
-        for (int c = 0; c < channels; c++)
-            for (int i = 0; i < frames; i++)
-                in[c][i] = float(0.3 * std::sin(0.05 * i * (c + 1)));
-        vorbis_analysis_wrote(&vd, frames);
-        vorbis_analysis_wrote(&vd, 0);
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page))
-                    put(page);
-            }
-        }
-        while (ogg_stream_flush(&os, &page))
-            put(page);
-        ogg_stream_clear(&os);
-        vorbis_block_clear(&vb);
-        vorbis_dsp_clear(&vd);
-    }
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return std::fclose(f) == 0 && ok;
+    std::vector<std::vector<float>> samples(size_t(channels), std::vector<float>(size_t(frames), 0.0f));
+    for (int c = 0; c < channels; c++)
+        for (int i = 0; i < frames; i++)
+            samples[size_t(c)][size_t(i)] = float(0.3 * std::sin(0.05 * i * (c + 1)));
+    return writeOgg(path, samples, rate, 0.0f, serial);
 }
 
 bool writeMusic(const std::string& folder) {
