@@ -74,12 +74,8 @@ run_case() { # name, set-up, expected, expected user copy, folder
     e2e_wait_reports 1 || fail "$name: no report line"
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
     e2e_key Escape
-    e2e_wait_exit
-    [ -n "$status" ] || fail "$name: the game did not quit on ESC at the title"
-    [ "$status" = 0 ] || fail "$name: exit status $status"
+    e2e_expect_clean_exit "$name"
     [ -s "$work/err" ] && fail "$name: standard error: $(cat "$work/err")"
-    grep -qvE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" &&
-        fail "$name: standard output: $(cat "$work/out")"
 
     local got
     got=$(scores_of "$dir/score.dat")

@@ -45,11 +45,7 @@ leave() { # way: esc | close
     # Under strace the set-up frame takes a while: SPACE once the title runs.
     e2e_wait_reports 1 || fail "$way: no report line"
     e2e_key space
-    for _ in $(seq 40); do
-        grep -qE ', [1-9][0-9]*sec, toal' "$work/out" && break
-        sleep 0.1
-    done
-    grep -qE ', [1-9][0-9]*sec, toal' "$work/out" || fail "$way: SPACE started no run"
+    e2e_wait_run "$way"
 
     # The start-up save is done; from here on nothing may be written.
     local before moment
@@ -67,12 +63,8 @@ leave() { # way: esc | close
     else
         "$work/close_window" "$window" || fail "close: the close request was not sent"
     fi
-    e2e_wait_exit
-    [ -n "$status" ] || fail "$way: the game did not end"
-    [ "$status" = 0 ] || fail "$way: exit status $status"
+    e2e_expect_clean_exit "$way"
     [ -s "$work/err" ] && fail "$way: standard error: $(cat "$work/err")"
-    grep -qvE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" &&
-        fail "$way: standard output: $(cat "$work/out")"
 
     local written
     written=$(writes_after "$work/$way.trace" "$moment")

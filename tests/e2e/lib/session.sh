@@ -195,3 +195,25 @@ e2e_hold_display() {
     done
     fail "the display does not answer"
 }
+
+# e2e_wait_run <name>: waits up to 4 s for a report line that counts play
+# seconds, i.e. SPACE started a run.
+e2e_wait_run() {
+    for _ in $(seq 40); do
+        grep -qE ', [1-9][0-9]*sec, toal' "$work/out" && return
+        kill -0 "$game_pid" 2>/dev/null || fail "$1: the game ended during the run"
+        sleep 0.1
+    done
+    fail "$1: SPACE started no run"
+}
+
+# e2e_expect_clean_exit <name>: the game ends with status 0 and printed only
+# report lines on standard output.
+e2e_expect_clean_exit() {
+    e2e_wait_exit
+    [ -n "$status" ] || fail "$1: the game did not end"
+    [ "$status" = 0 ] || fail "$1: exit status $status"
+    grep -qvE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" &&
+        fail "$1: standard output: $(cat "$work/out")"
+    return 0
+}

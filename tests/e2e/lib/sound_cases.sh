@@ -59,22 +59,13 @@ run_sound_cases() {
         e2e_key space
         sleep 0.3
         e2e_key z 0.8 # shots sound their effects; the music is refilled every frame
-        for _ in $(seq 40); do
-            grep -qE ', [1-9][0-9]*sec, toal' "$work/out" && break
-            kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended during the run"
-            sleep 0.1
-        done
-        grep -qE ', [1-9][0-9]*sec, toal' "$work/out" || fail "$name: SPACE started no run"
+        e2e_wait_run "$name"
         e2e_key Escape
         sleep 0.3
         e2e_key Escape
-        e2e_wait_exit
-        [ -n "$status" ] || fail "$name: the game did not quit on ESC at the title"
-        [ "$status" = 0 ] || fail "$name: exit status $status"
+        e2e_expect_clean_exit "$name"
         diff "$work/expected" "$work/err" >"$work/diff" ||
             fail "$name: standard error differs (< expected, > got): $(cat "$work/diff")"
-        grep -qvE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" &&
-            fail "$name: standard output: $(cat "$work/out")"
         printf '%-36s %s\n' "$name" "$(wc -l <"$work/err") message(s)"
     done
 }
