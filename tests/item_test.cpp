@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct PruneCase {
     std::vector<float> remainingX; // items are placed at x = their index
 };
 
+void PrintTo(const PruneCase& c, std::ostream* os) {
+    *os << '"' << c.actives << '"';
+}
+
 class Prune : public ::testing::TestWithParam<PruneCase> {};
 
 TEST_P(Prune, RemovesEveryTakenItemInOneCallAndKeepsTheOrder) {
@@ -77,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Prune,
                          ::testing::Values(PruneCase{"", {}}, PruneCase{"1", {0}},
                                            PruneCase{"0", {}}, PruneCase{"000", {}},
                                            PruneCase{"010", {1}}, PruneCase{"101", {0, 2}},
-                                           PruneCase{"0011", {2, 3}}, PruneCase{"1100", {0, 1}}));
+                                           PruneCase{"0011", {2, 3}}, PruneCase{"1100", {0, 1}}),
+                         [](const auto& info) {
+                             return info.param.actives.empty() ? std::string("empty")
+                                                               : "items" + info.param.actives;
+                         });
 
 TEST(ItemChain, RemoveNextUnlinksOneItem) {
     _Item head;
