@@ -17,53 +17,23 @@ build=${1:?build directory holding kestro-blast}
 seconds=${2:-10}
 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-game="$build/kestro-blast"
 other=${COMPARE_CMD:?set COMPARE_CMD to the command line of the comparison game}
 start_key=${COMPARE_START_KEY:-Return}
 fire_key=${COMPARE_FIRE_KEY:-space}
-[ -x "$game" ] || { echo "no executable at $game"; exit 1; }
-for tool in Xvfb xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (make test-deps installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+# The end-to-end helpers give the scratch folder ($work), the clean-up of
+# the program ($game_pid) and Xvfb, fail and e2e_start_xvfb.
+source "$here/../tests/e2e/lib/session.sh" "$build"
+e2e_require xwininfo
 if [ -n "$shots" ]; then
     mkdir -p "$shots"
     cc -O1 -o "$work/window_grab" "$here/../tests/e2e/window_grab.c" -lX11 ||
         fail "cannot build window_grab"
 fi
 
-start_xvfb() {
-    : >"$work/display"
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec 3>&-
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
-}
-
 stop_all() {
-    kill "$app_pid" "$xvfb_pid" 2>/dev/null
-    wait "$app_pid" "$xvfb_pid" 2>/dev/null
-    app_pid=""
+    kill "$game_pid" "$xvfb_pid" 2>/dev/null
+    wait "$game_pid" "$xvfb_pid" 2>/dev/null
+    game_pid=""
     xvfb_pid=""
 }
 
@@ -73,7 +43,7 @@ find_window() { # xdotool search arguments...
     for _ in $(seq 100); do
         window=$(xdotool search "$@" 2>/dev/null | head -n1)
         [ -n "$window" ] && break
-        kill -0 "$app_pid" 2>/dev/null || fail "$label ended early"
+        kill -0 "$game_pid" 2>/dev/null || fail "$label ended early"
         sleep 0.1
     done
     [ -n "$window" ] || fail "no window of $label"
@@ -100,15 +70,15 @@ measure() { # state
     [ -n "$shots" ] && "$work/window_grab" grab "$window" "$shots/$label-$1.ppm"
     local t0 t1 c0 c1 m0 m1
     t0=$(date +%s.%N)
-    c0=$(ticks "/proc/$app_pid/stat")
-    m0=$(ticks "/proc/$app_pid/task/$app_pid/stat")
+    c0=$(ticks "/proc/$game_pid/stat")
+    m0=$(ticks "/proc/$game_pid/task/$game_pid/stat")
     sleep "$seconds"
-    c1=$(ticks "/proc/$app_pid/stat")
-    m1=$(ticks "/proc/$app_pid/task/$app_pid/stat")
+    c1=$(ticks "/proc/$game_pid/stat")
+    m1=$(ticks "/proc/$game_pid/task/$game_pid/stat")
     t1=$(date +%s.%N)
-    kill -0 "$app_pid" 2>/dev/null || fail "$label ended while measuring"
+    kill -0 "$game_pid" 2>/dev/null || fail "$label ended while measuring"
     awk -v l="$label" -v s="$1" -v c="$((c1 - c0))" -v m="$((m1 - m0))" -v hz="$hz" \
-        -v a="$t0" -v b="$t1" -v n="$(ls "/proc/$app_pid/task" | wc -l)" \
+        -v a="$t0" -v b="$t1" -v n="$(ls "/proc/$game_pid/task" | wc -l)" \
         'BEGIN { printf "%s %s cores=%.3f main=%.3f threads=%d wall=%.1f\n",
                  l, s, c / hz / (b - a), m / hz / (b - a), n, b - a }' | tee -a "$work/figures"
 }
@@ -116,12 +86,12 @@ measure() { # state
 # The game: title, then SPACE starts a run; Z (both guns) and LEFT held.
 run_game() {
     label=kestro-blast
-    start_xvfb
+    e2e_start_xvfb
     mkdir -p "$work/game"
     cp "$game" "$work/game/kestro-blast"
     [ -d "$build/snd" ] && cp -r "$build/snd" "$work/game/snd"
     "$work/game/kestro-blast" >"$work/game/out" 2>/dev/null &
-    app_pid=$!
+    game_pid=$!
     find_window --name '^KESTRO-BLAST$'
     sleep 3 # past start-up
     measure title
@@ -139,13 +109,13 @@ run_game() {
 # held.
 run_other() {
     label=comparison
-    start_xvfb
+    e2e_start_xvfb
     mkdir -p "$work/home"
     # Word splitting is wanted: COMPARE_CMD is a command with its arguments.
     # shellcheck disable=SC2086
     (export HOME="$work/home" && exec $other >/dev/null 2>&1) &
-    app_pid=$!
-    find_window --pid "$app_pid"
+    game_pid=$!
+    find_window --pid "$game_pid"
     sleep 3
     measure title
     tap "$start_key"
