@@ -7,6 +7,7 @@
 
 #include "platform/glut_window_system.h"
 #include "platform/window_icon.h"
+#include "shell/display.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
 #include "shell/keys.h"
@@ -33,6 +34,9 @@ void specialUpCallback(int key, int, int) {
 }
 void specialCallback(int key, int, int) {
     specialDown(*theGame, key, glutSystem.shiftHeld());
+}
+void reshapeCallback(int width, int height) {
+    display().setWindowSize(width, height);
 }
 
 } // namespace
@@ -62,12 +66,13 @@ int runGlutGame(const LaunchOptions& options) {
     glutKeyboardUpFunc(keyboardUpCallback);
     glutSpecialUpFunc(specialUpCallback);
     glutSpecialFunc(specialCallback);
+    glutReshapeFunc(reshapeCallback);
 
     setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
 
     theGame = new Game();
 
-    glViewport(0, 0, 640, 480);
+    display().viewport(0, 0, 640, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);

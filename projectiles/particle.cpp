@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "shell/display.h"
+
 _Particle::_Particle() : colour{0, 0, 0, 0}, life(0), lifeLeft(0) {}
 
 _ParticlePool::_ParticlePool()
@@ -138,7 +140,7 @@ void _ParticlePool::update() {
 namespace {
 // Point size is half the particle's size, in pixels.
 void flushBatch(float size, const uint16_t* indices, int count) {
-    glPointSize(size * 0.5f);
+    display().pointSize(size * 0.5f);
     glDrawElements(GL_POINTS, count, GL_UNSIGNED_SHORT, indices);
 }
 } // namespace
