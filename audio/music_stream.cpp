@@ -158,21 +158,20 @@ int _MusicStream::update() {
     int loopBacks = 0; // the rest of the buffer waits for the next frames
     for (;;) {
         const int64_t want = int64_t(bufferBytes) - fillOffset - cut - got;
-        bool loopEndReached = false;
+        // The last read before the loop end asks for just what is left of it.
+        const bool beforeLoopEnd = cut != 0 && want < kReadBytes;
         long read = 0;
-        if (want < kReadBytes) {
-            loopEndReached = cut != 0;
-            // A loop end already behind the decoder leaves no room: loop now.
-            read = want > 0 ? decode(&decoder, scratch, long(want)) : 0;
-        } else {
-            read = decode(&decoder, scratch, kReadBytes);
-        }
+        // A loop end already behind the decoder leaves no room: loop now.
+        if (want > 0) read = decode(&decoder, scratch, want < kReadBytes ? long(want) : kReadBytes);
         if (read > 0) {
             std::memcpy(buffer.data + fillOffset + got, scratch, size_t(read));
             decodedBytes += uint32_t(read);
             got += uint32_t(read);
             dataSinceLoop = true;
-            if (!loopEndReached) {
+            // The decoder stops short at its page ends: the loop end is
+            // reached only once every byte up to it has been read.
+            if (beforeLoopEnd && read < want) continue;
+            if (!beforeLoopEnd) {
                 if (late && fillOffset + got < bufferBytes) continue;
                 break;
             }

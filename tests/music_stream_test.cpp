@@ -238,6 +238,45 @@ TEST_F(MusicStream, LoopPointsMovedMidSectionApplyAtTheNextLoop) {
                 scaled(f.longRef, kCut, end - kCut));
 }
 
+// The game's own music through the refill path, as the game drives it: the
+// device plays about 17 ms per update and never more than it was given. The
+// decoder returns short reads at its page ends; none of them may pass for the
+// loop end. The stream must match the decoder's samples everywhere, across
+// the main loop (back to 0 at 52.97 s) and the boss section's (the end of the
+// file back to 52.97 s).
+TEST_F(MusicStream, BuiltMusicLoopsOnTheExactSample) {
+    setDataFolder(KESTRO_BUILD_DIR);
+    const std::vector<int16_t> ref = decodeOgg(std::string(KESTRO_BUILD_DIR) + "/snd/bgm.ogg");
+    const size_t end = ref.size() * 2, second = 176400;
+    ASSERT_GT(end, size_t(kCut) + second);
+    _MusicStream music("snd/bgm.ogg");
+    music.loopStart = 0.0;
+    music.loopEnd = 52.97;
+    music.update();
+    auto playAlong = [&](size_t bytes) {
+        uint32_t played = 0;
+        for (int guard = 0; streamedBytes() < bytes && guard < 1000000; guard++) {
+            played = uint32_t(std::min<size_t>(played + 3000, streamedBytes()));
+            setBytes(played);
+            music.update();
+        }
+        ASSERT_GE(streamedBytes(), bytes);
+    };
+    playAlong(kCut + second);
+    music.loopStart = music.loopEnd; // as the boss section does, a while after the loop
+    music.loopEnd = 0.0;
+    playAlong(kCut + end + second);
+
+    std::vector<uint8_t> expected = scaled(ref, 0, kCut);
+    for (const auto& part : {scaled(ref, 0, end), scaled(ref, kCut, second)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    const std::vector<uint8_t> out = streamed();
+    const auto differ = std::mismatch(expected.begin(), expected.end(), out.begin());
+    EXPECT_TRUE(differ.first == expected.end())
+        << "first difference at stream frame " << (differ.first - expected.begin()) / 4
+        << " (main loop at " << kCut / 4 << ", boss loop at " << (kCut + end) / 4 << ")";
+}
+
 TEST_F(MusicStream, ShortFileLoopsInsideEachBuffer) {
     const Files& f = files();
     const uint32_t length = uint32_t(f.shortRef.size() * 2);
