@@ -111,6 +111,10 @@ _MusicStream::~_MusicStream() {
     if (openResult == 0) release(*this); // otherwise nothing is open
 }
 
+void _MusicStream::setPaused(bool paused) {
+    if (openResult == 0) wavePause(handle, paused);
+}
+
 int _MusicStream::update() {
     if (openResult != 0) return 0;
 

@@ -33,6 +33,8 @@ class _MusicStream {
     explicit _MusicStream(const char* fileName);
     ~_MusicStream();
     int update();
+    // Holds the music where it is, or plays on from there.
+    void setPaused(bool paused);
 
     _MusicStream(const _MusicStream&) = delete;
     _MusicStream& operator=(const _MusicStream&) = delete;
