@@ -1,8 +1,11 @@
 #include "shell/input.h"
 
 #include "machines/player.h"
+#include "platform/key_bindings.h"
 #include "platform/pad_source.h"
+#include "platform/settings.h"
 #include "shell/game.h"
+#include "shell/pause.h"
 
 InputSources input;
 bool rumbleOnHit = true;
@@ -38,6 +41,12 @@ void resetInput() {
     input = InputSources{};
     pads = nullptr;
     rumbleOnHit = true;
+}
+
+void useControlSettings(const Settings& settings) {
+    setKeyBindings(bindKeys(settings.keys));
+    rumbleOnHit = settings.rumble;
+    pauseControl.onFocusLoss = settings.pauseOnFocusLoss;
 }
 
 int padKeyBits(int b, int state) {

@@ -6,6 +6,7 @@
 class Game;
 class PadSource;
 class _Player;
+struct Settings;
 
 struct InputSources {
     int keyboardKeys = 0;       // key-word bits held on the keyboard
@@ -20,6 +21,8 @@ void setPadSource(PadSource* pads);
 PadSource* padSource();
 // Back to no keys, no pads (tests run many games in one process).
 void resetInput();
+// The controls' settings: key bindings, rumble, pause on focus loss.
+void useControlSettings(const Settings& settings);
 
 // The key-word bits a pad word stands for in the given game state: Start is
 // SPACE on the title only (in a run it pauses, see pause.h).

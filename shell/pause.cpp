@@ -2,6 +2,7 @@
 
 #include "audio/music_stream.h"
 #include "machines/player.h"
+#include "platform/pad_source.h"
 #include "shell/game.h"
 #include "shell/input.h"
 #include "text/dot_text.h"
