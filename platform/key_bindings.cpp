@@ -5,17 +5,9 @@
 #include <X11/keysym.h>
 
 const KeyActionName keyActionNames[kKeyActionCount] = {
-    {"left", "Left"},
-    {"up", "Up"},
-    {"right", "Right"},
-    {"down", "Down"},
-    {"shot", "z"},
-    {"missile", "x"},
-    {"zoom", "v"},
-    {"hover", "Shift_L, Shift_R"},
-    {"start", "space"},
-    {"back", "Escape"},
-    {"pause", "p"},
+    {"left", "Left"},   {"up", "Up"},       {"right", "Right"}, {"down", "Down"},
+    {"shot", "z"},      {"missile", "x"},   {"zoom", "v"},      {"hover", "Shift_L, Shift_R"},
+    {"start", "space"}, {"back", "Escape"}, {"pause", "p"},
 };
 
 KeyLists::KeyLists() {
@@ -94,8 +86,7 @@ template <class Each> bool forEachKey(std::string_view text, std::string* why, E
         const KeySym sym = XStringToKeysym(name.c_str());
         if (sym == NoSymbol) return fail("no key is named '" + name + "'");
         const CallbackKey key = callbackKey(sym);
-        if (key.special && key.code == GLUT_KEY_F11)
-            return fail("F11 always toggles fullscreen");
+        if (key.special && key.code == GLUT_KEY_F11) return fail("F11 always toggles fullscreen");
         if (key.code < 0) return fail("the game cannot read the key '" + name + "'");
         each(sym, key);
         if (comma == std::string_view::npos) return true;

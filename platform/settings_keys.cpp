@@ -48,8 +48,8 @@ template <KeyAction A> std::string writeKeys(const Settings& s) {
 constexpr const char* kKeysExpected =
     "key names (X keysyms such as z, Left, space, Shift_L) separated by commas, not F11";
 template <KeyAction A> SettingKey keysRow(const char* comment) {
-    return SettingKey{"keys", keyActionNames[A].name, comment, kKeysExpected, readKeys<A>,
-                      writeKeys<A>};
+    const char* name = keyActionNames[A].name;
+    return SettingKey{"keys", name, comment, kKeysExpected, readKeys<A>, writeKeys<A>};
 }
 
 const std::array keys = {
@@ -63,7 +63,8 @@ const std::array keys = {
     SettingKey{"", "pause_on_focus_loss",
                "Pause a run when the window loses the focus (P or the pad's Start resumes).",
                "yes or no", readPauseOnFocusLoss, writePauseOnFocusLoss},
-    keysRow<ActionLeft>("Steers left. Keys by X keysym name, comma separated (shot = z, w); F11 is never bound."),
+    keysRow<ActionLeft>(
+        "Steers left. Keys by X keysym name, comma separated (shot = z, w); F11 is never bound."),
     keysRow<ActionUp>("Steers up."),
     keysRow<ActionRight>("Steers right."),
     keysRow<ActionDown>("Steers down."),

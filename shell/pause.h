@@ -8,10 +8,10 @@ class Game;
 
 struct PauseControl {
     bool paused = false;
-    bool keyHeld = false;      // a pause key is down
-    bool keyReleased = false;  // let go since the last update slot
-    int presses = 0;           // fresh presses since the last update slot
-    bool onFocusLoss = true;   // losing the window's focus pauses a run
+    bool keyHeld = false;     // a pause key is down
+    bool keyReleased = false; // let go since the last update slot
+    int presses = 0;          // fresh presses since the last update slot
+    bool onFocusLoss = true;  // losing the window's focus pauses a run
 };
 extern PauseControl pauseControl;
 

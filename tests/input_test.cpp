@@ -73,8 +73,8 @@ TEST_F(Input, KeyboardAndPadForTheSameBitNeverCancel) {
         int keys; // the key word after the step
     };
     const std::vector<Step> steps = {
-        {Key, true, KEY_Z},  {Pad, true, KEY_Z},   {Key, false, KEY_Z}, // the pad still holds it
-        {Pad, false, 0},     {Pad, true, KEY_Z},   {Key, true, KEY_Z},
+        {Key, true, KEY_Z},  {Pad, true, KEY_Z}, {Key, false, KEY_Z}, // the pad still holds it
+        {Pad, false, 0},     {Pad, true, KEY_Z}, {Key, true, KEY_Z},
         {Pad, false, KEY_Z}, // the key still holds it
         {Key, false, 0},
     };
@@ -102,7 +102,8 @@ TEST_F(Input, ANewRunLetsGoOfTheKeyboardButNotOfAHeldPad) {
     ASSERT_EQ(game().state, Playing);
     EXPECT_EQ(game().keys, 0);
     stepGame(game());
-    EXPECT_EQ(game().keys, KEY_V) << "the pad's buttons come back at the next poll, Start is not SPACE";
+    EXPECT_EQ(game().keys, KEY_V)
+        << "the pad's buttons come back at the next poll, Start is not SPACE";
     EXPECT_FALSE(pauseControl.paused) << "Start held from the title does not pause";
 }
 

@@ -68,7 +68,7 @@ TEST_F(PadSdl, StartsNeitherVideoNorAudioNorSignalHandlers) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
     EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction now{};
+        struct sigaction now {};
         sigaction(signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << signal;
     }
@@ -117,9 +117,9 @@ TEST_F(PadSdl, StickGivesEightDirectionsOutsideItsDeadZone) {
     // Full travel is 32767; 35 % of it is 11468. Up is negative y.
     const Case cases[] = {
         {0, 0, 0},
-        {11000, 0, 0},                  // inside the dead zone
-        {-8000, -8000, 0},              // 11314 long: still inside
-        {12000, 0, PAD_RIGHT},          // just outside
+        {11000, 0, 0},         // inside the dead zone
+        {-8000, -8000, 0},     // 11314 long: still inside
+        {12000, 0, PAD_RIGHT}, // just outside
         {-32768, 0, PAD_LEFT},
         {0, -32768, PAD_UP},
         {0, 32767, PAD_DOWN},

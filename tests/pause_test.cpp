@@ -64,8 +64,13 @@ class Pause : public ::testing::Test {
     };
     Snapshot snapshot() {
         const _Player* p = game().player;
-        Snapshot s{game().stateFrames, game().playFrames, game().stagePhase, p->fuel, p->hp,
-                   game().score, {p->position[0], p->position[1], p->position[2]}};
+        Snapshot s{game().stateFrames,
+                   game().playFrames,
+                   game().stagePhase,
+                   p->fuel,
+                   p->hp,
+                   game().score,
+                   {p->position[0], p->position[1], p->position[2]}};
         return s;
     }
 
