@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/focus_watch.h"
 #include "platform/glut_window_system.h"
 #include "platform/pad_sdl.h"
 #include "platform/settings.h"
 #include "platform/window_icon.h"
+#include "shell/focus.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
 #include "shell/input.h"
@@ -20,8 +22,10 @@
 namespace {
 
 GlutWindowSystem glutSystem;
+FocusWatch focusWatch;
 
 void idleCallback() {
+    if (focusWatch.lost(glutSystem.elapsedMs())) onFocusLost(*theGame);
     onIdle();
 }
 void displayCallback() {

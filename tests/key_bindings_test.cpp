@@ -133,15 +133,17 @@ TEST(KeyBindingsFile, ReadsEachActionsKeysOrItsDefault) {
         for (size_t i = 0; i < c.messages.size(); ++i)
             EXPECT_NE(read.messages[i].find(c.messages[i]), std::string::npos) << read.messages[i];
         const KeyBindings b = bindKeys(read.values.keys);
-        if (c.defaultsHold)
+        if (c.defaultsHold) {
             for (const Expect& e : kDefaults)
                 EXPECT_EQ(actionsOf(b, e), e.actions) << (e.special ? "special " : "") << e.code;
+        }
         for (const Expect& e : c.keys)
             EXPECT_EQ(actionsOf(b, e), e.actions) << (e.special ? "special " : "") << e.code;
         // A list once read is written back as it was.
-        if (c.messages.empty())
-            EXPECT_EQ(parseSettings(settingsText("", read.values), "again").values.keys.list[4],
-                      read.values.keys.list[4]);
+        if (c.messages.empty()) {
+            const Settings again = parseSettings(settingsText("", read.values), "again").values;
+            EXPECT_EQ(again.keys.list[ActionShot], read.values.keys.list[ActionShot]);
+        }
     }
 }
 
@@ -149,7 +151,7 @@ TEST(KeyBindingsFile, HoverKeysAreTheOnesAskedAbout) {
     KeyLists lists;
     EXPECT_EQ(bindKeys(lists).hoverKeyCount, 2);
     EXPECT_EQ(bindKeys(lists).hoverKeysyms[0], unsigned(XK_Shift_L));
-    lists.list[ActionHover] = "c";
+    lists.list[ActionHover] = std::string("c");
     const KeyBindings b = bindKeys(lists);
     ASSERT_EQ(b.hoverKeyCount, 1);
     EXPECT_EQ(b.hoverKeysyms[0], unsigned(XK_c));
@@ -162,9 +164,9 @@ TEST(KeyBindingsEvents, RemappedKeysDriveTheGameAsTheDefaultsDo) {
     resetInput();
     resetPause();
     KeyLists lists;
-    lists.list[ActionShot] = "w";
-    lists.list[ActionUp] = "Up, e";
-    lists.list[ActionPause] = "F12";
+    lists.list[ActionShot] = std::string("w");
+    lists.list[ActionUp] = std::string("Up, e");
+    lists.list[ActionPause] = std::string("F12");
     setKeyBindings(bindKeys(lists));
 
     keyDown(game, 'w', false);
