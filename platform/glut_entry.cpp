@@ -11,6 +11,7 @@
 #include "platform/glut_window_system.h"
 #include "platform/pad_sdl.h"
 #include "platform/settings.h"
+#include "platform/software_rasteriser.h"
 #include "platform/window_icon.h"
 #include "shell/focus.h"
 #include "shell/frame_loop.h"
@@ -69,9 +70,11 @@ int runGlutGame(const LaunchOptions& options) {
     setWindowSystem(&glutSystem);
     glutInitWindowSize(options.windowWidth > 0 ? options.windowWidth : 640,
                        options.windowHeight > 0 ? options.windowHeight : 480);
+    chooseSoftwareRasteriserThreads();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
+    restoreSoftwareRasteriserEnvironment();
     if (options.fullscreen) glutFullScreen();
 
     glutIdleFunc(idleCallback);
