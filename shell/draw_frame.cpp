@@ -11,6 +11,7 @@
 #include "shell/camera.h"
 #include "shell/display.h"
 #include "shell/game.h"
+#include "shell/pause.h"
 #include "shell/title_screen.h"
 #include "text/dot_text.h"
 #include "world/field.h"
@@ -281,6 +282,7 @@ void Game::drawFrame() {
             drawTitleScreen();
         }
 
+        drawPauseBanner();
         if (state != Title) drawRadar();
     }
     display().endFrame();
