@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "platform/display_check.h"
 #include "platform/glut_window_system.h"
 #include "platform/window_icon.h"
 #include "shell/frame_loop.h"
@@ -42,6 +43,7 @@ int runGlutGame() {
     static char second[] = "bar";
     static char* argv[] = {name, second, nullptr};
     int argc = 2;
+    if (!requireDisplay()) return 1;
 
     // A report line into a closed pipe must not end the game: the write
     // fails quietly instead.
