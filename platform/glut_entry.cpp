@@ -7,6 +7,7 @@
 
 #include "platform/display_check.h"
 #include "platform/glut_window_system.h"
+#include "platform/software_rasteriser.h"
 #include "platform/window_icon.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
@@ -53,9 +54,11 @@ int runGlutGame(const LaunchOptions& options) {
     setWindowSystem(&glutSystem);
     glutInitWindowSize(options.windowWidth > 0 ? options.windowWidth : 640,
                        options.windowHeight > 0 ? options.windowHeight : 480);
+    chooseSoftwareRasteriserThreads();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
+    restoreSoftwareRasteriserEnvironment();
     if (options.fullscreen) glutFullScreen();
 
     glutIdleFunc(idleCallback);

@@ -18,6 +18,7 @@
 #include "platform/data_path.h"
 #include "platform/headless_gl.h"
 #include "platform/headless_window_system.h"
+#include "platform/software_rasteriser.h"
 #include "platform/wave_out.h"
 #include "shell/game.h"
 #include "shell/keys.h"
@@ -289,7 +290,10 @@ int main(int argc, char** argv) {
     if (!soundFolder.empty()) symlink(soundFolder.c_str(), (folder + "snd").c_str());
     setDataFolder(folder);
 
+    // The same rasteriser threads as the game's window gets.
+    chooseSoftwareRasteriserThreads();
     HeadlessGl* gl = sharedHeadlessGl(&error);
+    restoreSoftwareRasteriserEnvironment();
     if (!gl) {
         std::fprintf(stderr, "kestro-sim: no headless OpenGL: %s\n", error.c_str());
         return 2;
@@ -347,13 +351,14 @@ int main(int argc, char** argv) {
         if (aided) keepPlayerWhole(game);
         ++frame;
         started = options.profile ? nowMs() : 0;
+        const double startedCpu = options.profile ? threadCpuMs() : 0;
         game.drawFrame();
         // A window's buffer swap waits for the frame to be drawn. Without that
         // wait the software rasteriser queues frames on its worker threads,
         // whose allocator arenas grew the process from 150 MB to over 1 GB
         // within three runs.
         glFinish();
-        if (options.profile) profile.addDraw(nowMs() - started);
+        if (options.profile) profile.addDraw(nowMs() - started, threadCpuMs() - startedCpu);
         digest.foldFrame(game);
 
         if (options.trace)
