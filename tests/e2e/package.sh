@@ -75,7 +75,7 @@ grep -qE 'sim_golden_digests \.+ +Passed' "$log" || fail "the package's build di
 
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section $(dpkg-deb -f "$deb" Section)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libglut libopenal1 libvorbisfile3 libx11-6; do
+for lib in libc6 libglut libopenal1 libvorbisfile3 libx11-6 libsdl2; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort >"$work/packaged"
