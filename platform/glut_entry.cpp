@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/display_check.h"
 #include "platform/focus_watch.h"
 #include "platform/glut_window.h"
 #include "platform/glut_window_system.h"
@@ -71,6 +72,7 @@ int runGlutGame(const LaunchOptions& options) {
     static char second[] = "bar";
     static char* argv[] = {name, second, nullptr};
     int argc = 2;
+    if (!requireDisplay()) return 1;
 
     // A report line into a closed pipe must not end the game: the write
     // fails quietly instead.
