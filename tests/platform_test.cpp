@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "resources/icon.h"
+#include "support/blocked_output.h"
 
 TEST(DataPath, FilesLieBesideTheExecutableUnlessAFolderIsSet) {
     std::string exe(4096, '\0');
@@ -53,6 +54,28 @@ TEST(MessageBox, WritesCaptionAndTextAsOneLineOnStandardError) {
     size_t n = std::fread(buffer, 1, sizeof buffer - 1, capture);
     std::fclose(capture);
     EXPECT_EQ(std::string(buffer, n), "snd/hit.wav: WAVEファイルを開けません 2行目\n");
+}
+
+// Standard error on a pipe nobody reads: messages that do not fit are dropped
+// and counted, and the call still returns at once.
+TEST(MessageBox, MessagesAFullStandardErrorCannotTakeAreDropped) {
+    BlockedOutput pipe(BlockedOutput::Pipe);
+    ASSERT_TRUE(pipe.ready);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    dup2(pipe.fd, STDERR_FILENO);
+    const int dropped = droppedMessages();
+    alarm(10);
+    showMessageBox("snd/hit.wav", "cannot open");
+    showMessageBox("snd/bomb.wav", "cannot open");
+    alarm(0);
+    EXPECT_EQ(droppedMessages(), dropped + 2);
+    pipe.drain();
+    showMessageBox("snd/shot.wav", "cannot open");
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_EQ(droppedMessages(), dropped + 2);
+    EXPECT_EQ(pipe.readLine(), "snd/shot.wav: cannot open\n");
 }
 
 TEST(WindowSystem, HeadlessClockAdvancesOnlyByTestAndSleep) {

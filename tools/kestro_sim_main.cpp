@@ -18,6 +18,7 @@
 #include "platform/data_path.h"
 #include "platform/headless_gl.h"
 #include "platform/headless_window_system.h"
+#include "platform/standard_descriptors.h"
 #include "platform/wave_out.h"
 #include "shell/game.h"
 #include "shell/keys.h"
@@ -259,6 +260,9 @@ void printGameLine(const Game& game, long number, int ending, long frames, bool 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Closed, descriptor 1 would become the music file or the GL device, and
+    // the summary would go there.
+    openClosedStandardDescriptors();
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
