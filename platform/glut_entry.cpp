@@ -10,6 +10,7 @@
 #include "shell/frame_loop.h"
 #include "shell/game.h"
 #include "shell/keys.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void specialCallback(int key, int, int) {
 
 } // namespace
 
-int runGlutGame() {
+int runGlutGame(const LaunchOptions& options) {
     // The library sees this fixed argument list, never the process's own.
     static char name[] = "KESTRO-BLAST";
     static char second[] = "bar";
@@ -48,10 +49,12 @@ int runGlutGame() {
     std::signal(SIGPIPE, SIG_IGN);
 
     setWindowSystem(&glutSystem);
-    glutInitWindowSize(640, 480);
+    glutInitWindowSize(options.windowWidth > 0 ? options.windowWidth : 640,
+                       options.windowHeight > 0 ? options.windowHeight : 480);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
+    if (options.fullscreen) glutFullScreen();
 
     glutIdleFunc(idleCallback);
     glutDisplayFunc(displayCallback);

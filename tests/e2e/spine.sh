@@ -9,6 +9,7 @@ e2e_start_xvfb
 # Run from a copy beside its data so score.dat lands in the scratch folder.
 e2e_launch "$work"
 e2e_find_window
+e2e_wait_title
 
 geometry=$(xwininfo -id "$window")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
