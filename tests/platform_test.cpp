@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "platform/data_path.h"
+#include "platform/folder_lock.h"
 #include "platform/headless_window_system.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
@@ -76,6 +79,30 @@ TEST(MessageBox, MessagesAFullStandardErrorCannotTakeAreDropped) {
     close(saved);
     EXPECT_EQ(droppedMessages(), dropped + 2);
     EXPECT_EQ(pipe.readLine(), "snd/shot.wav: cannot open\n");
+}
+
+// The lock is between open files: another process's hold (here another open
+// of the folder) keeps it from us until released, and we give up rather
+// than wait without end.
+TEST(FolderLock, HeldByOneOpenerAtATime) {
+    char pattern[] = "/tmp/kestro-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        const FolderLock first(folder);
+        EXPECT_TRUE(first.held());
+        const FolderLock second(folder, 20);
+        EXPECT_FALSE(second.held());
+    }
+    const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_FALSE(FolderLock(folder, 0).held());
+    flock(other, LOCK_UN);
+    EXPECT_TRUE(FolderLock(folder, 0).held());
+    close(other);
+    EXPECT_FALSE(FolderLock(folder + "/missing").held());
+    rmdir(pattern);
 }
 
 TEST(WindowSystem, HeadlessClockAdvancesOnlyByTestAndSleep) {
