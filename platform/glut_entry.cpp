@@ -4,35 +4,53 @@
 #include <GL/gl.h>
 
 #include <csignal>
+#include <string>
 
+#include "platform/focus_watch.h"
 #include "platform/glut_window_system.h"
+#include "platform/message_box.h"
+#include "platform/pad_sdl.h"
+#include "platform/settings.h"
+#include "platform/software_rasteriser.h"
 #include "platform/window_icon.h"
+#include "shell/focus.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
+#include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/options.h"
 
 namespace {
 
 GlutWindowSystem glutSystem;
+FocusWatch focusWatch;
 
 void idleCallback() {
+    if (focusWatch.lost(glutSystem.elapsedMs())) onFocusLost(*theGame);
     onIdle();
 }
 void displayCallback() {
     onDisplay();
 }
 void keyboardCallback(unsigned char key, int, int) {
-    keyDown(*theGame, key);
+    keyDown(*theGame, key, glutSystem.shiftHeld());
 }
 void keyboardUpCallback(unsigned char key, int, int) {
-    keyUp(*theGame, key);
+    keyUp(*theGame, key, glutSystem.shiftHeld());
 }
 void specialUpCallback(int key, int, int) {
     specialUp(*theGame, key, glutSystem.shiftHeld());
 }
 void specialCallback(int key, int, int) {
     specialDown(*theGame, key, glutSystem.shiftHeld());
+}
+
+// Gamepads, read before every update. A machine without a joystick layer
+// plays on the keyboard after one line.
+void startPads() {
+    static SdlPadSource pads;
+    if (!pads.started()) showMessageBox("kestro-blast", ("no gamepads: " + pads.error()).c_str());
+    setPadSource(&pads);
 }
 
 } // namespace
@@ -51,9 +69,11 @@ int runGlutGame(const LaunchOptions& options) {
     setWindowSystem(&glutSystem);
     glutInitWindowSize(options.windowWidth > 0 ? options.windowWidth : 640,
                        options.windowHeight > 0 ? options.windowHeight : 480);
+    chooseSoftwareRasteriserThreads();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
+    restoreSoftwareRasteriserEnvironment();
     if (options.fullscreen) glutFullScreen();
 
     glutIdleFunc(idleCallback);
@@ -64,6 +84,12 @@ int runGlutGame(const LaunchOptions& options) {
     glutSpecialFunc(specialCallback);
 
     setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
+
+    const SettingsRead settings = loadSettings(settingsPath());
+    for (const std::string& message : settings.messages)
+        showMessageBox("kestro-blast", message.c_str());
+    useControlSettings(settings.values);
+    startPads();
 
     theGame = new Game();
 

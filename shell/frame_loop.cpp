@@ -5,6 +5,7 @@
 #include "platform/immediate_write.h"
 #include "platform/window_system.h"
 #include "shell/game.h"
+#include "shell/pause.h"
 
 int lastTick = 0;
 int lastReport = 0;
@@ -45,7 +46,7 @@ void onIdle() {
         return;
     }
 
-    theGame->update();
+    stepGame(*theGame); // the pads, pause, then the update unless paused
 
     if (skipDraw) {
         skipDraw = false;
