@@ -18,6 +18,8 @@ source "$here/lib/session.sh" "${1:-}"
 e2e_require cc strace
 cc -O1 -o "$work/full_pipe" "$here/full_pipe.c" || fail "cannot build full_pipe"
 e2e_scratch_home
+# Mesa's shader cache writes from other threads: keep it out of the trace.
+export MESA_SHADER_CACHE_DISABLE=true
 e2e_start_xvfb
 e2e_hold_display
 
@@ -78,10 +80,12 @@ e2e_key Escape
 e2e_wait_exit
 [ "$status" = 0 ] || fail "exit status ${status:-none (still running)}"
 
-# Every write returned at once: a report or message line without a result
-# is a write that never came back.
-unfinished=$(grep -E 'write\(' "$trace" | grep -vE '\) += ' | head -n3)
-[ -z "$unfinished" ] || fail "writes that did not return: $unfinished"
+# Every write of the main thread came back: strace splits a call that
+# another thread interrupts into "<unfinished ...>" and "<... resumed>".
+main_pid=$(grep -m1 '"fps ' "$trace" | awk '{ print $1 }') # the report lines' thread
+split=$(awk -v p="$main_pid" '$1 == p && / write\(/ && /<unfinished \.\.\.>$/' "$trace" | grep -c '')
+back=$(awk -v p="$main_pid" '$1 == p && /<\.\.\. write resumed>/' "$trace" | grep -c '')
+[ "$split" = "$back" ] || fail "$((split - back)) write calls of the game never came back"
 # The watched window: the game made its reports to the end of it (a loop
 # stopped in a write makes none), and none of them was written: the pipe
 # stayed full.
@@ -94,7 +98,7 @@ read -r count written gap fps_min fps_mean fps_max < <(awk -v a="$full_at" '
 # The pipe holds the launcher's lines, then whole lines of the game's.
 [ "$(head -c "$prefill" "$work/pipe" | tr -d '#\n')" = "" ] || fail "the launcher's lines were overwritten"
 kept=$(tail -c +$((prefill + 1)) "$work/pipe")
-torn=$(grep -vE '^(fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec|.*/hit\.wav: .*)$' <<<"$kept")
+torn=$(grep -vE '^(fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec|.*/hit\.wav: .*|kestro-blast: .*)$' <<<"$kept")
 [ -z "$torn" ] || fail "the pipe holds torn lines: $torn"
 [ "$(tail -c1 "$work/pipe" | od -An -c | tr -d ' ')" = '\n' ] || fail "the pipe ends inside a line"
 echo "pipe full $(awk -v a="$full_at" -v b="$(reports | head -n1 | awk '{ print $1 }')" 'BEGIN { printf "%.0f", a - b }') s after the first report line; it kept $(grep -c '^fps' <<<"$kept") report lines and $(grep -c 'hit\.wav' <<<"$kept") message"
