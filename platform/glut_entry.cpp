@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 
 #include "platform/display_check.h"
@@ -12,6 +11,7 @@
 #include "platform/glut_window.h"
 #include "platform/glut_window_system.h"
 #include "platform/held_keys.h"
+#include "platform/message_box.h"
 #include "platform/pad_sdl.h"
 #include "platform/settings.h"
 #include "platform/software_rasteriser.h"
@@ -59,8 +59,7 @@ void specialCallback(int key, int, int) {
 // plays on the keyboard after one line.
 void startPads() {
     static SdlPadSource pads;
-    if (!pads.started())
-        std::fprintf(stderr, "kestro-blast: no gamepads: %s\n", pads.error().c_str());
+    if (!pads.started()) showMessageBox("kestro-blast", ("no gamepads: " + pads.error()).c_str());
     setPadSource(&pads);
 }
 
@@ -82,7 +81,7 @@ int runGlutGame(const LaunchOptions& options) {
     const std::string settingsFile = settingsPath();
     const SettingsRead settings = loadSettings(settingsFile);
     for (const std::string& message : settings.messages)
-        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+        showMessageBox("kestro-blast", message.c_str());
     const WindowStart start = windowStart(settings.values, options);
     glutInitWindowSize(start.width, start.height);
     chooseSoftwareRasteriserThreads();
