@@ -75,3 +75,29 @@ TEST(WindowSettingsKeeper, OptionsAreNotWritten) {
     EXPECT_FALSE(full.settings().fullscreen);
     EXPECT_EQ(full.settings().windowWidth, 800);
 }
+
+// render_scale's values, and a bad one keeping auto with a message.
+TEST(RenderScaleSetting, ReadsEachValue) {
+    struct Case {
+        const char* text;
+        int scale;
+        bool understood;
+    } cases[] = {
+        {"render_scale = auto\n", kRenderScaleAuto, true},
+        {"render_scale = native\n", kRenderScaleNative, true},
+        {"render_scale = 1\n", 1, true},
+        {"render_scale = 3\n", 3, true},
+        {"render_scale = 0\n", kRenderScaleAuto, false},
+        {"render_scale = 4\n", kRenderScaleAuto, false},
+        {"render_scale = 2x\n", kRenderScaleAuto, false},
+    };
+    for (const Case& c : cases) {
+        const SettingsRead read = parseSettings(c.text, "settings.ini");
+        EXPECT_EQ(read.values.renderScale, c.scale) << c.text;
+        EXPECT_EQ(read.understood, c.understood) << c.text;
+        EXPECT_EQ(read.messages.size(), c.understood ? 0u : 1u) << c.text;
+    }
+    Settings s;
+    s.renderScale = 2;
+    EXPECT_NE(settingsText("", s).find("\nrender_scale = 2\n"), std::string::npos);
+}
