@@ -73,8 +73,7 @@ run_case() { # name, set-up, expected, expected user copy, folder
     e2e_find_window
     e2e_wait_title
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
-    e2e_key Escape
-    e2e_expect_clean_exit "$name"
+    e2e_quit "$name"
     [ -s "$work/err" ] && fail "$name: standard error: $(cat "$work/err")"
 
     local got
@@ -115,9 +114,7 @@ e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
 e2e_find_window
 e2e_wait_title
 xdotool windowfocus --sync "$window" 2>/dev/null || fail "second start: cannot focus the window"
-e2e_key Escape
-e2e_wait_exit
-[ "$status" = 0 ] || fail "second start from the read-only folder: status ${status:-none}"
+e2e_quit "second start from the read-only folder"
 [ "$(e2e_scores "$xdg/kestro-blast/score.dat")" = "0 41 42 43" ] ||
     fail "second start: the user's copy is $(e2e_scores "$xdg/kestro-blast/score.dat")"
 [ "$(e2e_scores "$dir/score.dat")" = "$folder_copy" ] || fail "second start: the folder's copy changed"

@@ -25,8 +25,7 @@ measure() { "$grab" "$@" || fail "measuring $*"; }
 shot title
 [ "$(measure max "$work/title.ppm" 5 100 8 380)" -lt 200 ] || fail "a fuel gauge on the title"
 
-e2e_key space
-sleep 1 # the fuel climbs to its target within the first second
+e2e_play_run "SPACE" # a second of play: the fuel has climbed to its target
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended after SPACE"
 shot run
 
@@ -64,7 +63,8 @@ shot straight0
 sleep 0.5
 shot straight1
 xdotool keydown Left
-sleep 0.5
+# Held through two report lines: at least a second of turning updates.
+e2e_wait_reports $(($(grep -c '' "$work/out") + 2)) || fail "no report lines while turning"
 shot turning
 xdotool keyup Left
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended while turning"

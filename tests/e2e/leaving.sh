@@ -44,8 +44,7 @@ leave() { # way: esc | close
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "$way: cannot focus the window"
     # Under strace the set-up frame takes a while: SPACE once the title runs.
     e2e_wait_title
-    e2e_key space
-    e2e_wait_run "$way"
+    e2e_play_run "$way"
 
     # The start-up save is done; from here on nothing may be written.
     local before moment
@@ -53,17 +52,15 @@ leave() { # way: esc | close
     [ "$(e2e_scores "$dir/score.dat")" = "300 0 1200 0" ] || fail "$way: start-up changed score.dat"
     moment=$(date +%s.%N)
     if [ "$way" = esc ]; then
-        xdotool keydown Escape || fail "xdotool keydown Escape"
-        sleep 1 # held: the run ends, the title stays
-        kill -0 "$game_pid" 2>/dev/null || fail "esc: ESC held after leaving the run quit the game"
-        xdotool keyup Escape || fail "xdotool keyup Escape"
-        sleep 0.3
+        # Held: the run ends and the title stays; let go: still the title.
+        e2e_leave_run "esc"
         kill -0 "$game_pid" 2>/dev/null || fail "esc: releasing ESC quit the game"
-        e2e_key Escape
+        xdotool keydown Escape || fail "xdotool keydown Escape"
     else
         "$work/close_window" "$window" || fail "close: the close request was not sent"
     fi
     e2e_expect_clean_exit "$way"
+    [ "$way" = esc ] && xdotool keyup Escape # held down, it would repeat into the next game
     [ -s "$work/err" ] && fail "$way: standard error: $(cat "$work/err")"
 
     local written

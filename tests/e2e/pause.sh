@@ -50,7 +50,7 @@ standing() { # "a a a" or not
     [ "$1" = "$first $first $first" ]
 }
 
-send space
+e2e_play_run "SPACE"
 # Past the start banner (two seconds) before any screenshot.
 for _ in $(seq 100); do
     [ "$(play_seconds)" -ge 3 ] 2>/dev/null && break

@@ -37,16 +37,15 @@ run() {
     sleep 1 # a second of title after the first report line, for its silence
     local space
     space=$(date +%s.%N)
-    e2e_key space
-    sleep 1
+    e2e_play_run "SPACE"
     local fire
     fire=$(date +%s.%N)
     e2e_key z 3
     sleep 1
-    e2e_key Escape
-    sleep 0.5
-    e2e_key Escape
+    e2e_leave_run "ESC in the run"
+    xdotool keydown Escape || fail "xdotool keydown Escape"
     e2e_wait_exit
+    xdotool keyup Escape # held down, it would repeat into the next game
     [ -n "$status" ] || fail "the game did not quit"
     [ "$status" = 0 ] || fail "exit status $status"
     python3 -c "print($space - $began, $fire - $began)" >"$work/$name.marks"

@@ -32,28 +32,15 @@ counts=$(sed -E 's/.*toal ([0-9]+)sec$/\1/' <<<"$lines" | tr '\n' ' ')
 fps=$(sed -n '2,3p' "$work/out" | sed -E 's/^fps ([0-9]+),.*/\1/' | sort -n | tail -n1)
 [ "$fps" -ge 40 ] && [ "$fps" -le 60 ] || fail "update rate $fps per second"
 
-# SPACE starts a run, ESC returns to the title, a fresh ESC quits.
-# Real key events through XTEST into the focused window. The game samples the
-# key word once per update, so each key stays down for a few updates.
-send() {
-    xdotool keydown "$1" || fail "xdotool keydown $1"
-    sleep 0.15
-    xdotool keyup "$1" || fail "xdotool keyup $1"
-    sleep 0.5
-}
+# SPACE starts a run (the playing time in the report starts counting), ESC
+# returns to the title, a fresh ESC quits: real key events through XTEST into
+# the focused window, each held until the game shows it has seen it.
 xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
-send space
-# A run is on: the playing time in the report starts counting.
-for _ in $(seq 40); do
-    tail -n1 "$work/out" | grep -qE ', [1-9][0-9]*sec, toal' && break
-    sleep 0.1
-done
-tail -n1 "$work/out" | grep -qE ', [1-9][0-9]*sec, toal' || fail "SPACE started no run"
-send Escape
-kill -0 "$game_pid" 2>/dev/null || fail "ESC during a run ended the game"
-send Escape
-
+e2e_play_run "SPACE"
+e2e_leave_run "ESC in the run"
+xdotool keydown Escape || fail "xdotool keydown Escape"
 e2e_wait_exit
+xdotool keyup Escape
 [ -n "$status" ] || fail "the game did not end after ESC on the title"
 [ "$status" = 0 ] || fail "exit status $status"
 [ -f "$work/score.dat" ] || fail "score.dat was not written beside the executable"

@@ -100,11 +100,11 @@ e2e_wait_title() {
     done
 }
 
-# e2e_wait_exit: waits up to 15 s for the game to end (a loaded machine can
+# e2e_wait_exit: waits up to 30 s for the game to end (a loaded machine can
 # take seconds to run the last updates); sets $status.
 e2e_wait_exit() {
     status=""
-    for _ in $(seq 150); do
+    for _ in $(seq 300); do
         if ! kill -0 "$game_pid" 2>/dev/null; then
             wait "$game_pid"
             status=$?
@@ -204,9 +204,9 @@ e2e_key() {
     xdotool keyup "$1" || fail "xdotool keyup $1"
 }
 
-# e2e_wait_reports <count>: waits up to 10 s for that many report lines.
+# e2e_wait_reports <count>: waits up to 30 s for that many report lines.
 e2e_wait_reports() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ "$(grep -c '' "$work/out" 2>/dev/null)" -ge "$1" ] && return 0
         kill -0 "$game_pid" 2>/dev/null || return 1
         sleep 0.1
@@ -226,15 +226,68 @@ e2e_hold_display() {
     fail "the display does not answer"
 }
 
-# e2e_wait_run <name>: waits up to 4 s for a report line that counts play
+# e2e_wait_run <name>: waits up to 30 s for a report line that counts play
 # seconds, i.e. SPACE started a run.
 e2e_wait_run() {
-    for _ in $(seq 40); do
+    for _ in $(seq 300); do
         grep -qE ', [1-9][0-9]*sec, toal' "$work/out" && return
         kill -0 "$game_pid" 2>/dev/null || fail "$1: the game ended during the run"
         sleep 0.1
     done
     fail "$1: SPACE started no run"
+}
+
+# Keys that must be seen stay down until the game shows it has seen them: a
+# loaded machine can leave the game unscheduled for longer than a short
+# press, and a press and its release read between two updates count for
+# nothing. Each waits on the game's report lines, never on a fixed time.
+
+# e2e_play_run <name> [key...]: SPACE (and the other keys) held until the
+# report counts a second of play, then released.
+e2e_play_run() {
+    local name=$1 key
+    shift
+    for key in space "$@"; do xdotool keydown "$key" || fail "xdotool keydown $key"; done
+    e2e_wait_run "$name"
+    for key in space "$@"; do xdotool keyup "$key" || fail "xdotool keyup $key"; done
+}
+
+# e2e_play_seconds: the play seconds of the last report line.
+e2e_play_seconds() {
+    tail -n1 "$work/out" | sed -nE 's/.*, ([0-9]+)sec, toal.*/\1/p'
+}
+
+# e2e_leave_run <name>: ESC held until two report lines after the press show
+# the same play seconds (the run is over: the title counts none), then let
+# go. ESC held on from the run never quits on the title.
+e2e_leave_run() {
+    local last seconds="" previous=""
+    xdotool keydown Escape || fail "xdotool keydown Escape"
+    last=$(grep -c '' "$work/out")
+    for _ in $(seq 600); do
+        kill -0 "$game_pid" 2>/dev/null || fail "$1: ESC in the run ended the game"
+        if [ "$(grep -c '' "$work/out")" -gt "$last" ]; then
+            last=$(grep -c '' "$work/out")
+            seconds=$(e2e_play_seconds)
+            [ -n "$previous" ] && [ "$seconds" = "$previous" ] && break
+            previous=$seconds
+        fi
+        sleep 0.05
+    done
+    xdotool keyup Escape || fail "xdotool keyup Escape"
+    [ -n "$seconds" ] && [ "$seconds" = "$previous" ] || fail "$1: ESC did not end the run"
+    # The release must be seen too, or the next press would be read as ESC
+    # still held: two more report lines mean a second of updates after it.
+    e2e_wait_reports $((last + 2)) || fail "$1: no report lines after ESC was let go"
+}
+
+# e2e_quit <name>: a fresh ESC on the title, held until the game has ended,
+# then the checks of e2e_expect_clean_exit.
+e2e_quit() {
+    xdotool keydown Escape || fail "xdotool keydown Escape"
+    e2e_expect_clean_exit "$1"
+    xdotool keyup Escape 2>/dev/null
+    return 0
 }
 
 # e2e_expect_clean_exit <name>: the game ends with status 0 and printed only

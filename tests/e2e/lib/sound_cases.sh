@@ -57,14 +57,9 @@ run_sound_cases() {
         e2e_find_window
         e2e_wait_title
         xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
-        e2e_key space
-        sleep 0.3
-        e2e_key z 0.8 # shots sound their effects; the music is refilled every frame
-        e2e_wait_run "$name"
-        e2e_key Escape
-        sleep 0.3
-        e2e_key Escape
-        e2e_expect_clean_exit "$name"
+        e2e_play_run "$name" z # shots sound their effects; the music is refilled every frame
+        e2e_leave_run "$name"
+        e2e_quit "$name"
         diff "$work/expected" "$work/err" >"$work/diff" ||
             fail "$name: standard error differs (< expected, > got): $(cat "$work/diff")"
         printf '%-36s %s\n' "$name" "$(wc -l <"$work/err") message(s)"
