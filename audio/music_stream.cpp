@@ -41,10 +41,12 @@ void release(_MusicStream& m) {
         delete[] m.headers[b].data;
     delete[] m.headers;
     delete[] m.scratch;
+    delete[] m.fadeHeader.data;
     ov_clear(&m.decoder);
     m.handle = nullptr;
     m.headers = nullptr;
     m.scratch = nullptr;
+    m.fadeHeader.data = nullptr;
 }
 
 } // namespace
@@ -72,6 +74,7 @@ _MusicStream::_MusicStream(const char* fileName) {
     phase = 0;
     volume = double(0.8f);
     scratch = new uint8_t[kBufferBytes]();
+    fadeHeader.data = new uint8_t[waveFadeFrames(format) * format.blockAlign]();
 
     waveOpen(&handle, format);
     headers = new WaveHeader[bufferCount]();
@@ -111,8 +114,44 @@ _MusicStream::~_MusicStream() {
     if (openResult == 0) release(*this); // otherwise nothing is open
 }
 
+void _MusicStream::setPaused(bool paused) {
+    if (openResult == 0) wavePause(handle, paused);
+}
+
+void _MusicStream::finish() {
+    if (openResult != 0 || phase != 1) {
+        if (openResult == 0) phase = 2;
+        return;
+    }
+    phase = 2;
+    // Nothing to fade when the device has already played all it was given.
+    WavePosition position{WaveTimeBytes, 0};
+    wavePosition(handle, &position);
+    uint64_t played = position.value;
+    if (position.unit == WaveTimeSamples) played *= format.blockAlign;
+    if (position.unit == WaveTimeMs) played = played * format.avgBytesPerSec / 1000;
+    const uint64_t given =
+        uint64_t(queuedBytes) + headers[0].bufferLength + headers[1 % bufferCount].bufferLength;
+    if (position.unit == WaveTimeOther || played >= given) return;
+
+    // What would have followed: the refilled start of the next buffer, then
+    // the decoder (a loop end inside these 10 ms is not looked for).
+    const uint32_t fadeBytes = waveFadeFrames(format) * format.blockAlign;
+    WaveHeader& next = headers[current];
+    uint32_t have = fillOffset < fadeBytes ? fillOffset : fadeBytes;
+    std::memcpy(scratch, next.data, have);
+    while (have < fadeBytes) {
+        const long read = decode(&decoder, scratch + have, long(fadeBytes - have));
+        if (read <= 0) break;
+        applyVolume(scratch + have, uint32_t(read), volume);
+        have += uint32_t(read);
+    }
+    fadeHeader.bufferLength = waveFadeTail(format, scratch, have, fadeHeader.data);
+    if (fadeHeader.bufferLength > 0) waveWrite(handle, &fadeHeader);
+}
+
 int _MusicStream::update() {
-    if (openResult != 0) return 0;
+    if (openResult != 0 || phase == 2) return 0;
 
     WavePosition position{WaveTimeSamples, 0};
     wavePosition(handle, &position);
@@ -158,21 +197,20 @@ int _MusicStream::update() {
     int loopBacks = 0; // the rest of the buffer waits for the next frames
     for (;;) {
         const int64_t want = int64_t(bufferBytes) - fillOffset - cut - got;
-        bool loopEndReached = false;
+        // The last read before the loop end asks for just what is left of it.
+        const bool beforeLoopEnd = cut != 0 && want < kReadBytes;
         long read = 0;
-        if (want < kReadBytes) {
-            loopEndReached = cut != 0;
-            // A loop end already behind the decoder leaves no room: loop now.
-            read = want > 0 ? decode(&decoder, scratch, long(want)) : 0;
-        } else {
-            read = decode(&decoder, scratch, kReadBytes);
-        }
+        // A loop end already behind the decoder leaves no room: loop now.
+        if (want > 0) read = decode(&decoder, scratch, want < kReadBytes ? long(want) : kReadBytes);
         if (read > 0) {
             std::memcpy(buffer.data + fillOffset + got, scratch, size_t(read));
             decodedBytes += uint32_t(read);
             got += uint32_t(read);
             dataSinceLoop = true;
-            if (!loopEndReached) {
+            // The decoder stops short at its page ends: the loop end is
+            // reached only once every byte up to it has been read.
+            if (beforeLoopEnd && read < want) continue;
+            if (!beforeLoopEnd) {
                 if (late && fillOffset + got < bufferBytes) continue;
                 break;
             }

@@ -26,13 +26,19 @@ class _MusicStream {
     uint32_t decodedBytes = 0; // since the last loop back
     double volume = 0.0;
     uint8_t* scratch = nullptr;
-    int phase = 0; // 0 primed, 1 playing
+    int phase = 0;              // 0 primed, 1 playing, 2 finished: plays out what is queued
+    WaveHeader fadeHeader = {}; // the faded continuation written as it finishes
     OggVorbis_File decoder = {};
     int openResult = -1; // 0 once the file is open; nothing else runs otherwise
 
     explicit _MusicStream(const char* fileName);
     ~_MusicStream();
     int update();
+    // Holds the music where it is, or plays on from there.
+    void setPaused(bool paused);
+    // No more refills: the queued music plays on to its end, then fades out
+    // over the next 10 ms instead of stopping dead. Once only.
+    void finish();
 
     _MusicStream(const _MusicStream&) = delete;
     _MusicStream& operator=(const _MusicStream&) = delete;

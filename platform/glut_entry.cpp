@@ -4,28 +4,40 @@
 #include <GL/gl.h>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 
+#include "platform/focus_watch.h"
 #include "platform/glut_window_system.h"
+#include "platform/pad_sdl.h"
+#include "platform/settings.h"
+#include "platform/software_rasteriser.h"
 #include "platform/window_icon.h"
+#include "shell/display.h"
+#include "shell/focus.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
+#include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/options.h"
 
 namespace {
 
 GlutWindowSystem glutSystem;
+FocusWatch focusWatch;
 
 void idleCallback() {
+    if (focusWatch.lost(glutSystem.elapsedMs())) onFocusLost(*theGame);
     onIdle();
 }
 void displayCallback() {
     onDisplay();
 }
 void keyboardCallback(unsigned char key, int, int) {
-    keyDown(*theGame, key);
+    keyDown(*theGame, key, glutSystem.shiftHeld());
 }
 void keyboardUpCallback(unsigned char key, int, int) {
-    keyUp(*theGame, key);
+    keyUp(*theGame, key, glutSystem.shiftHeld());
 }
 void specialUpCallback(int key, int, int) {
     specialUp(*theGame, key, glutSystem.shiftHeld());
@@ -33,10 +45,22 @@ void specialUpCallback(int key, int, int) {
 void specialCallback(int key, int, int) {
     specialDown(*theGame, key, glutSystem.shiftHeld());
 }
+void reshapeCallback(int width, int height) {
+    display().setWindowSize(width, height);
+}
+
+// Gamepads, read before every update. A machine without a joystick layer
+// plays on the keyboard after one line.
+void startPads() {
+    static SdlPadSource pads;
+    if (!pads.started())
+        std::fprintf(stderr, "kestro-blast: no gamepads: %s\n", pads.error().c_str());
+    setPadSource(&pads);
+}
 
 } // namespace
 
-int runGlutGame() {
+int runGlutGame(const LaunchOptions& options) {
     // The library sees this fixed argument list, never the process's own.
     static char name[] = "KESTRO-BLAST";
     static char second[] = "bar";
@@ -48,10 +72,14 @@ int runGlutGame() {
     std::signal(SIGPIPE, SIG_IGN);
 
     setWindowSystem(&glutSystem);
-    glutInitWindowSize(640, 480);
+    glutInitWindowSize(options.windowWidth > 0 ? options.windowWidth : 640,
+                       options.windowHeight > 0 ? options.windowHeight : 480);
+    chooseSoftwareRasteriserThreads();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
+    restoreSoftwareRasteriserEnvironment();
+    if (options.fullscreen) glutFullScreen();
 
     glutIdleFunc(idleCallback);
     glutDisplayFunc(displayCallback);
@@ -59,12 +87,19 @@ int runGlutGame() {
     glutKeyboardUpFunc(keyboardUpCallback);
     glutSpecialUpFunc(specialUpCallback);
     glutSpecialFunc(specialCallback);
+    glutReshapeFunc(reshapeCallback);
 
     setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
 
+    const SettingsRead settings = loadSettings(settingsPath());
+    for (const std::string& message : settings.messages)
+        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+    useControlSettings(settings.values);
+    startPads();
+
     theGame = new Game();
 
-    glViewport(0, 0, 640, 480);
+    display().viewport(0, 0, 640, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -2,4 +2,6 @@
 // the main loop. Returns only if the main loop does.
 #pragma once
 
-int runGlutGame();
+struct LaunchOptions;
+
+int runGlutGame(const LaunchOptions& options);

@@ -64,10 +64,16 @@ class WaveBackend {
     virtual int open(WaveStream** stream, const WaveFormat& format) = 0;
     virtual int prepare(WaveStream* stream, WaveHeader* header) = 0;
     virtual int unprepare(WaveStream* stream, WaveHeader* header) = 0;
-    // Queue the buffer to play once, after those already queued.
+    // Queue the buffer to play once, after those already queued. The same
+    // buffer written again while it still sounds cuts its old play short,
+    // with a fade.
     virtual int write(WaveStream* stream, WaveHeader* header) = 0;
-    // Stop at once, drop everything queued, position back to 0.
+    // Stop (what still sounds fades out), drop everything queued, position
+    // back to 0.
     virtual int reset(WaveStream* stream) = 0;
+    // Hold the stream where it is (true) or play on from there (false); the
+    // position stands still meanwhile. A stream with nothing queued ignores it.
+    virtual int pause(WaveStream* stream, bool paused) = 0;
     // Position since opening or the last reset.
     virtual int position(WaveStream* stream, WavePosition* position) = 0;
     virtual int close(WaveStream* stream) = 0;
@@ -82,11 +88,22 @@ WaveBackend& silentWaveBackend();
 // device is opened once, on the first call.
 WaveBackend* openalWaveBackend();
 
+// A sound stopped or cut short while it plays does not end at once, which
+// would click: from where it stands it fades linearly to silence over 10 ms,
+// beside whatever the stream plays next. Both backends play that tail.
+uint32_t waveFadeFrames(const WaveFormat& format);
+// The fade of the sound in `from` (availableBytes of it from where it stops
+// on) into `to`, which holds waveFadeFrames frames; a sound that ends sooner
+// fades over what is left. Returns the bytes written.
+uint32_t waveFadeTail(const WaveFormat& format, const uint8_t* from, uint32_t availableBytes,
+                      uint8_t* to);
+
 // Dispatch to the stream's own backend; *stream is nullptr when open fails.
 int waveOpen(WaveStream** stream, const WaveFormat& format);
 int wavePrepare(WaveStream* stream, WaveHeader* header);
 int waveUnprepare(WaveStream* stream, WaveHeader* header);
 int waveWrite(WaveStream* stream, WaveHeader* header);
 int waveReset(WaveStream* stream);
+int wavePause(WaveStream* stream, bool paused);
 int wavePosition(WaveStream* stream, WavePosition* position);
 int waveClose(WaveStream* stream);

@@ -8,14 +8,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/wave_out.h"
 
 namespace {
 
 constexpr int kMaxQueued = 8;
+// Sources that play the fades of stopped or cut sounds, taken in turn: each
+// fade lasts 10 ms, far less than it takes to come round to its source again.
+constexpr int kFadeSources = 16;
 
 struct QueuedBuffer {
     ALuint buffer;
@@ -30,6 +37,10 @@ struct AlStream : WaveStream {
     uint32_t frameBytes = 0;
     // Buffers on the source, oldest first, and spare ones to reuse.
     QueuedBuffer queued[kMaxQueued] = {};
+    // The bytes of each queued buffer: the program may rewrite its own
+    // buffer before writing it again, and a fade needs what still sounds.
+    std::vector<uint8_t> copies[kMaxQueued];
+    WaveFormat waveFormat = {};
     int queuedCount = 0;
     ALuint spare[kMaxQueued] = {};
     int spareCount = 0;
@@ -50,6 +61,10 @@ class OpenAlBackend : public WaveBackend {
   public:
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    ALuint fadeSources[kFadeSources] = {};
+    ALuint fadeBuffers[kFadeSources] = {};
+    int nextFade = 0;
+    std::vector<uint8_t> fadeFrom, fadeTail;
 
     bool start() {
         // A machine without a sound device makes the audio libraries write
@@ -71,12 +86,25 @@ class OpenAlBackend : public WaveBackend {
             context = nullptr;
             return false;
         }
+        alGetError();
+        alGenSources(kFadeSources, fadeSources);
+        alGenBuffers(kFadeSources, fadeBuffers);
+        if (alGetError() != AL_NO_ERROR) {
+            stop();
+            return false;
+        }
+        for (ALuint source : fadeSources) {
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        }
         return true;
     }
 
     // At exit: streams still open become inert, the device closes.
     void stop() {
         if (!device) return;
+        alDeleteSources(kFadeSources, fadeSources);
+        alDeleteBuffers(kFadeSources, fadeBuffers);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
         alcCloseDevice(device);
@@ -103,6 +131,8 @@ class OpenAlBackend : public WaveBackend {
         s->format = alFormat;
         s->frequency = ALsizei(format.samplesPerSec);
         s->frameBytes = uint32_t(format.channels) * format.bitsPerSample / 8;
+        s->waveFormat = format;
+        s->waveFormat.blockAlign = uint16_t(s->frameBytes);
         *stream = s;
         return WaveOk;
     }
@@ -117,6 +147,7 @@ class OpenAlBackend : public WaveBackend {
         // A buffer written again while it still sounds cuts its old play short.
         for (int i = 0; i < s->queuedCount; i++) {
             if (s->queued[i].header == header) {
+                fadeOut(s);
                 dropQueue(s, true);
                 break;
             }
@@ -139,6 +170,7 @@ class OpenAlBackend : public WaveBackend {
             return WaveError;
         }
         alSourceQueueBuffers(s->source, 1, &buffer);
+        s->copies[s->queuedCount].assign(header->data, header->data + frames * s->frameBytes);
         s->queued[s->queuedCount++] = QueuedBuffer{buffer, frames, header};
         ALint state = 0;
         alGetSourcei(s->source, AL_SOURCE_STATE, &state);
@@ -149,9 +181,20 @@ class OpenAlBackend : public WaveBackend {
     int reset(WaveStream* stream) override {
         AlStream* s = static_cast<AlStream*>(stream);
         if (!alive()) return WaveError;
+        fadeOut(s);
         dropQueue(s, false);
         s->retired = 0;
         s->lastPosition = 0;
+        return WaveOk;
+    }
+
+    int pause(WaveStream* stream, bool paused) override {
+        AlStream* s = static_cast<AlStream*>(stream);
+        if (!alive()) return WaveError;
+        ALint state = 0;
+        alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(s->source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(s->source);
         return WaveOk;
     }
 
@@ -181,6 +224,7 @@ class OpenAlBackend : public WaveBackend {
     int close(WaveStream* stream) override {
         AlStream* s = static_cast<AlStream*>(stream);
         if (alive()) {
+            fadeOut(s);
             dropQueue(s, false);
             alDeleteSources(1, &s->source);
             if (s->spareCount > 0) alDeleteBuffers(s->spareCount, s->spare);
@@ -197,11 +241,49 @@ class OpenAlBackend : public WaveBackend {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(s->source, 1, &buffer);
             s->retired += s->queued[0].frames;
-            for (int i = 1; i < s->queuedCount; i++)
+            for (int i = 1; i < s->queuedCount; i++) {
                 s->queued[i - 1] = s->queued[i];
+                std::swap(s->copies[i - 1], s->copies[i]);
+            }
             s->queuedCount--;
             s->spare[s->spareCount++] = buffer;
         }
+    }
+
+    // What the source plays from now on fades out on a fade source. The
+    // source pauses first, so its offset is where the mixer left it.
+    void fadeOut(AlStream* s) {
+        ALint state = 0;
+        alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) return;
+        alSourcePause(s->source);
+        reclaimProcessed(s);
+        ALint offset = 0;
+        alGetSourcei(s->source, AL_SAMPLE_OFFSET, &offset);
+        const uint32_t fadeBytes = waveFadeFrames(s->waveFormat) * s->frameBytes;
+        fadeFrom.clear();
+        uint32_t skip = offset > 0 ? uint32_t(offset) * s->frameBytes : 0;
+        for (int i = 0; i < s->queuedCount && fadeFrom.size() < fadeBytes; i++) {
+            const std::vector<uint8_t>& bytes = s->copies[i];
+            if (skip >= bytes.size()) {
+                skip -= uint32_t(bytes.size());
+                continue;
+            }
+            const size_t take = std::min(bytes.size() - skip, fadeBytes - fadeFrom.size());
+            fadeFrom.insert(fadeFrom.end(), bytes.begin() + skip, bytes.begin() + skip + take);
+            skip = 0;
+        }
+        fadeTail.resize(fadeBytes);
+        const uint32_t tailBytes = waveFadeTail(s->waveFormat, fadeFrom.data(),
+                                                uint32_t(fadeFrom.size()), fadeTail.data());
+        if (tailBytes == 0) return;
+        const ALuint source = fadeSources[nextFade], buffer = fadeBuffers[nextFade];
+        nextFade = (nextFade + 1) % kFadeSources;
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alBufferData(buffer, s->format, fadeTail.data(), ALsizei(tailBytes), s->frequency);
+        alSourcei(source, AL_BUFFER, ALint(buffer));
+        alSourcePlay(source);
     }
 
     // Stop and unqueue everything; keepPlayed counts what was heard so far.

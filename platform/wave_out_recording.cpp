@@ -55,11 +55,68 @@ int RecordingWaveBackend::unprepare(WaveStream* stream, WaveHeader*) {
     return WaveOk;
 }
 
+// The position in frames; a unit it cannot tell counts as all played.
+uint64_t RecordingWaveBackend::playedFrames(const StreamRecord& s) const {
+    const uint64_t rate = s.format.samplesPerSec, frameBytes = s.format.blockAlign;
+    switch (s.position.unit) {
+    case WaveTimeSamples:
+        return s.position.value;
+    case WaveTimeMs:
+        return uint64_t(s.position.value) * rate / 1000;
+    case WaveTimeBytes:
+        return frameBytes ? s.position.value / frameBytes : UINT64_MAX;
+    default:
+        return UINT64_MAX;
+    }
+}
+
+uint64_t RecordingWaveBackend::queueEnd(const StreamRecord& s) const {
+    uint64_t end = s.queueStart;
+    for (const StreamRecord::Queued& q : s.queue)
+        end += q.bytes.size() / s.format.blockAlign;
+    return end;
+}
+
+// What the queue still holds from the position on, faded as a device does.
+void RecordingWaveBackend::fadeFromPosition(int stream) {
+    const StreamRecord& s = streams[size_t(stream)];
+    const uint64_t at = playedFrames(s);
+    if (at >= queueEnd(s)) return;
+    std::vector<uint8_t> queued;
+    for (const StreamRecord::Queued& q : s.queue)
+        queued.insert(queued.end(), q.bytes.begin(), q.bytes.end());
+    const size_t from = size_t(at - s.queueStart) * s.format.blockAlign;
+    Fade fade{stream, at, std::vector<uint8_t>(waveFadeFrames(s.format) * s.format.blockAlign)};
+    fade.bytes.resize(waveFadeTail(s.format, queued.data() + from, uint32_t(queued.size() - from),
+                                   fade.bytes.data()));
+    fades.push_back(std::move(fade));
+}
+
 int RecordingWaveBackend::write(WaveStream* stream, WaveHeader* header) {
     StreamRecord* s = live(stream);
     if (!s) return WaveError;
-    Write w{streamIndex(stream), s->format, header,
+    const int index = streamIndex(stream);
+    Write w{index, s->format, header,
             std::vector<uint8_t>(header->data, header->data + header->bufferLength)};
+    if (s->format.blockAlign != 0) {
+        // Buffers played through leave the queue; one still sounding is cut
+        // short when its header comes again.
+        const uint64_t at = playedFrames(*s);
+        while (!s->queue.empty() &&
+               s->queueStart + s->queue[0].bytes.size() / s->format.blockAlign <= at) {
+            s->queueStart += s->queue[0].bytes.size() / s->format.blockAlign;
+            s->queue.erase(s->queue.begin());
+        }
+        bool cut = false;
+        for (const StreamRecord::Queued& q : s->queue)
+            cut = cut || q.header == header;
+        if (cut) fadeFromPosition(index);
+        if (cut || s->queue.empty()) {
+            s->queue.clear();
+            s->queueStart = at;
+        }
+        s->queue.push_back(StreamRecord::Queued{header, w.bytes});
+    }
     writes.push_back(std::move(w));
     return WaveOk;
 }
@@ -68,6 +125,16 @@ int RecordingWaveBackend::reset(WaveStream* stream) {
     StreamRecord* s = live(stream);
     if (!s) return WaveError;
     s->resets++;
+    if (s->format.blockAlign != 0) fadeFromPosition(streamIndex(stream));
+    s->queue.clear();
+    s->queueStart = 0;
+    return WaveOk;
+}
+
+int RecordingWaveBackend::pause(WaveStream* stream, bool paused) {
+    StreamRecord* s = live(stream);
+    if (!s) return WaveError;
+    s->paused = paused;
     return WaveOk;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/web_window_system.h"
 #include "shell/game.h"
+#include "shell/pause.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ void frame() {
     const double now = emscripten_get_now();
     const int due = dueUpdates(webClock, now, kMaxUpdatesPerFrame);
     for (int i = 0; i < due; ++i)
-        theGame->update();
+        stepGame(*theGame);
     webClock.updates += due;
     // Drawing takes the view shake's random numbers, so a frame is drawn once
-    // per batch of updates, never twice for the same update.
+    // per batch of update slots (paused ones included), never twice for one.
     if (due > 0) {
         theGame->drawFrame();
         ++webClock.draws;

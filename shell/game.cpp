@@ -149,6 +149,7 @@ void Game::update() {
         state = Title;
         break;
     case Title:
+        music->finish(); // the run's music plays out what is queued and fades
         handleInput();
         player->heading += 0.1f; // one full turn of the title view in 3600 frames
         break;

@@ -1,6 +1,15 @@
-// The game executable: the freeglut entry point and nothing else.
-#include "platform/glut_entry.h"
+// The game executable: the command line, then the freeglut entry point.
+#include <cstdio>
 
-int main() {
-    return runGlutGame();
+#include "platform/glut_entry.h"
+#include "shell/options.h"
+
+int main(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.exitNow) {
+        std::fputs(line.output.c_str(), stdout);
+        std::fputs(line.error.c_str(), stderr);
+        return line.exitStatus;
+    }
+    return runGlutGame(line.options);
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/data_path.h"
 #include "shell/game.h"
 
@@ -46,9 +48,9 @@ void Game::loadScores() {
         bestScores[k] = decode(bytes + 4 * k);
 }
 
-// The new file is written beside score.dat and renamed over it, so a crash or
-// a full disk mid-write never loses the old scores. Failures stay silent: the
-// best scores still stand in memory for the rest of the run.
+// The file is replaced atomically, so a crash or a full disk mid-write never
+// loses the old scores. Failures stay silent: the best scores still stand in
+// memory for the rest of the run.
 void Game::saveScores() {
     const int slot = scoreSlot(difficulty, allyLost);
     if (score > bestScores[slot]) bestScores[slot] = score;
@@ -63,18 +65,6 @@ void Game::saveScores() {
     unsigned char bytes[kSlots * 4];
     for (int k = 0; k < kSlots; ++k)
         encode(bestScores[k], bytes + 4 * k);
-
-    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-    FILE* file = std::fopen(temp.c_str(), "wbx");
-    if (!file) {
-        // A leftover of an earlier process with the same id: replace it once.
-        std::remove(temp.c_str());
-        file = std::fopen(temp.c_str(), "wbx");
-        if (!file) return;
-    }
-    bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+    replaceFileAtomically(path,
+                          std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }

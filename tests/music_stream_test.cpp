@@ -238,6 +238,111 @@ TEST_F(MusicStream, LoopPointsMovedMidSectionApplyAtTheNextLoop) {
                 scaled(f.longRef, kCut, end - kCut));
 }
 
+// The game's own music through the refill path, as the game drives it: the
+// device plays about 17 ms per update and never more than it was given. The
+// decoder returns short reads at its page ends; none of them may pass for the
+// loop end. The stream must match the decoder's samples everywhere, across
+// the main loop (back to 0 at 52.97 s) and the boss section's (the end of the
+// file back to 52.97 s).
+TEST_F(MusicStream, BuiltMusicLoopsOnTheExactSample) {
+    setDataFolder(KESTRO_BUILD_DIR);
+    const std::vector<int16_t> ref = decodeOgg(std::string(KESTRO_BUILD_DIR) + "/snd/bgm.ogg");
+    const size_t end = ref.size() * 2, second = 176400;
+    ASSERT_GT(end, size_t(kCut) + second);
+    _MusicStream music("snd/bgm.ogg");
+    music.loopStart = 0.0;
+    music.loopEnd = 52.97;
+    music.update();
+    auto playAlong = [&](size_t bytes) {
+        uint32_t played = 0;
+        for (int guard = 0; streamedBytes() < bytes && guard < 1000000; guard++) {
+            played = uint32_t(std::min<size_t>(played + 3000, streamedBytes()));
+            setBytes(played);
+            music.update();
+        }
+        ASSERT_GE(streamedBytes(), bytes);
+    };
+    playAlong(kCut + second);
+    music.loopStart = music.loopEnd; // as the boss section does, a while after the loop
+    music.loopEnd = 0.0;
+    playAlong(kCut + end + second);
+
+    std::vector<uint8_t> expected = scaled(ref, 0, kCut);
+    for (const auto& part : {scaled(ref, 0, end), scaled(ref, kCut, second)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    const std::vector<uint8_t> out = streamed();
+    const auto differ = std::mismatch(expected.begin(), expected.end(), out.begin());
+    EXPECT_TRUE(differ.first == expected.end())
+        << "first difference at stream frame " << (differ.first - expected.begin()) / 4
+        << " (main loop at " << kCut / 4 << ", boss loop at " << (kCut + end) / 4 << ")";
+}
+
+// ESC to the title: no more refills. What is queued plays on as before; then,
+// instead of dropping to silence in one sample, the music goes on 10 ms more
+// fading to 0. Once the device has played everything there is nothing to fade.
+TEST_F(MusicStream, FinishedMusicPlaysOutWhatIsQueuedThenFades) {
+    const Files& f = files();
+    for (bool ranDry : {false, true}) {
+        SCOPED_TRACE(ranDry ? "already ran dry" : "still playing");
+        recording.writes.clear();
+        _MusicStream music("snd/long.ogg");
+        const int stream = int(recording.streams.size()) - 1;
+        music.update();
+        uint32_t played = 0;
+        for (int frame = 0; frame < 400; frame++) { // 6.8 s: a refill is under way
+            played += 3000;
+            recording.setPosition(stream, WaveTimeSamples, played / 4);
+            music.update();
+        }
+        ASSERT_GT(music.fillOffset, 0u);
+        const size_t queued = streamedBytes();
+        if (ranDry) recording.setPosition(stream, WaveTimeSamples, uint32_t(queued / 4));
+        music.finish();
+        music.finish();
+        EXPECT_EQ(music.update(), 0);
+        const std::vector<uint8_t> out = streamed();
+        ASSERT_TRUE(std::vector<uint8_t>(out.begin(), out.begin() + queued) ==
+                    scaled(f.longRef, 0, queued));
+        if (ranDry) {
+            EXPECT_EQ(out.size(), queued);
+            continue;
+        }
+        ASSERT_EQ(out.size(), queued + 441 * 4) << "one 10 ms fade after the queued music";
+        std::vector<int16_t> heard = samples16(out);
+        const int own = largestStep(samples16(scaled(f.longRef, 0, queued)), 2);
+        heard.insert(heard.end(), {0, 0}); // silence after it
+        EXPECT_LE(largestStep(heard, 2, queued / 4 - 1), own) << "no click where the music ends";
+    }
+}
+
+// A new run or the game's end resets the stream: what still sounds fades.
+TEST_F(MusicStream, ResetWhileSoundingFadesFromWhereItPlays) {
+    const Files& f = files();
+    for (uint32_t at : {300000u, 2 * kBuffer}) {
+        SCOPED_TRACE(at);
+        recording.writes.clear();
+        recording.fades.clear();
+        {
+            _MusicStream music("snd/long.ogg");
+            music.update();
+            recording.setPosition(int(recording.streams.size()) - 1, WaveTimeSamples, at / 4);
+        }
+        if (at == 2 * kBuffer) {
+            EXPECT_TRUE(recording.fades.empty()) << "all played: nothing sounds";
+            continue;
+        }
+        ASSERT_EQ(recording.fades.size(), 1u);
+        EXPECT_EQ(recording.fades[0].frame, at / 4);
+        std::vector<int16_t> heard = samples16(scaled(f.longRef, 0, at));
+        const int own = largestStep(heard, 2);
+        const std::vector<int16_t> fade = samples16(recording.fades[0].bytes);
+        ASSERT_EQ(fade.size(), 441u * 2);
+        heard.insert(heard.end(), fade.begin(), fade.end());
+        heard.insert(heard.end(), {0, 0});
+        EXPECT_LE(largestStep(heard, 2, at / 4 - 1), own);
+    }
+}
+
 TEST_F(MusicStream, ShortFileLoopsInsideEachBuffer) {
     const Files& f = files();
     const uint32_t length = uint32_t(f.shortRef.size() * 2);

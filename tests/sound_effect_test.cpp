@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,42 @@ TEST_F(SoundEffect, PlayAtFadesWithTheSquareOfDistanceAndPansBySide) {
         if (c.plays) {
             EXPECT_EQ(lastWrite16(), (std::vector<int16_t>{c.left, c.right}));
         }
+    }
+}
+
+// A newer play on a voice that still sounds cuts the old one short: the old
+// one fades over 10 ms beside the new instead of stopping dead. A voice that
+// has played out leaves nothing to fade.
+TEST_F(SoundEffect, VoiceCutShortFadesBesideTheNewPlay) {
+    std::vector<int16_t> tone(4410);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = int16_t(12000 * std::sin(6.2831853 * 440.0 * double(i) / 22050.0));
+    put("hit.wav", WaveImage().format(16, 1, 1, 22050, 16).chunk("data", pcm16(tone)));
+    const int own = largestStep(tone, 1);
+    for (uint32_t at : {0u, 1234u, 4410u}) {
+        SCOPED_TRACE(at);
+        recording.fades.clear();
+        _SoundEffect hit;
+        hit.load(1, "snd/hit.wav", false);
+        const int stream = int(recording.streams.size()) - 1;
+        hit.play(1.0f);
+        recording.setPosition(stream, WaveTimeSamples, at); // `at` samples have sounded
+        hit.play(1.0f);
+        if (at == tone.size()) {
+            EXPECT_TRUE(recording.fades.empty());
+            continue;
+        }
+        ASSERT_EQ(recording.fades.size(), 1u);
+        EXPECT_EQ(recording.fades[0].frame, at);
+        // what sounds: the old play up to `at`, then the new one beside the fade
+        std::vector<int16_t> heard(tone.begin(), tone.begin() + at);
+        std::vector<int16_t> after(tone);
+        const std::vector<int16_t> fade = samples16(recording.fades[0].bytes);
+        ASSERT_EQ(fade.size(), 220u);
+        for (size_t i = 0; i < fade.size(); i++)
+            after[i] = int16_t(after[i] + fade[i]);
+        heard.insert(heard.end(), after.begin(), after.end());
+        EXPECT_LE(largestStep(heard, 1), 2 * own) << "no step beyond the two sounds' own";
     }
 }
 

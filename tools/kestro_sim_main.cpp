@@ -18,9 +18,15 @@
 #include "platform/data_path.h"
 #include "platform/headless_gl.h"
 #include "platform/headless_window_system.h"
+#include "platform/pad_source.h"
+#include "platform/settings.h"
+#include "platform/software_rasteriser.h"
 #include "platform/wave_out.h"
+#include "shell/display.h"
 #include "shell/game.h"
+#include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/pause.h"
 #include "tools/kestro-sim/digest.h"
 #include "tools/kestro-sim/key_driver.h"
 #include "tools/kestro-sim/key_script.h"
@@ -32,7 +38,10 @@ namespace {
 
 const char* const kUsage =
     "usage: kestro-sim [options]\n"
-    "  --keys FILE          timed key events (lines '<frame> down|up <key>')\n"
+    "  --keys FILE          timed key events (lines '<frame> down|up <key>'; keys\n"
+    "                       left up right down z x v space esc shift pause, pad\n"
+    "                       buttons pad_left pad_up pad_right pad_down pad_a pad_b\n"
+    "                       pad_x pad_y pad_lb pad_rb pad_lt pad_rt pad_start pad_back)\n"
     "  --pilot easy|normal|cycle  let the built-in pilot play; cycle varies every run\n"
     "                       through an 8-run rotation: EASY keep aided, NORMAL lose,\n"
     "                       NORMAL keep aided, EASY lose, EASY keep, NORMAL lose aided,\n"
@@ -50,6 +59,10 @@ const char* const kUsage =
     "                       title after a run)\n"
     "  --trace              print the state line after every update\n"
     "  --shot FRAME:FILE    write a PNG of that frame (repeatable)\n"
+    "  --size WxH           draw into a WxH picture, letterboxed as the game's window\n"
+    "                       (default 640x480)\n"
+    "  --render-scale native|1|2|3  draw at the picture's resolution (default) or\n"
+    "                       N x 640 x 480, scaled to the picture\n"
     "  --invulnerable       keep the player's hit points and fuel full\n"
     "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
     "  --profile            time every update and draw; print the figures at the end\n"
@@ -98,6 +111,9 @@ struct Options {
     bool profile = false;
     std::string dataFolder;
     std::map<long, std::string> shots;
+    int width = 640; // pixels
+    int height = 480;
+    int offscreenFactor = 0;
 };
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -164,6 +180,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.profile = true;
         } else if (a == "--invulnerable") {
             o.invulnerable = true;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!parseWindowSize(v, o.width, o.height))
+                return error = "--size takes WIDTHxHEIGHT from 320x240 to 7680x4320", false;
+        } else if (a == "--render-scale") {
+            if (!value(v)) return false;
+            if (v == "native")
+                o.offscreenFactor = 0;
+            else if (v.size() == 1 && v[0] >= '1' && v[0] <= '3')
+                o.offscreenFactor = v[0] - '0';
+            else
+                return error = "--render-scale takes native, 1, 2 or 3", false;
         } else if (a == "--data") {
             if (!value(o.dataFolder)) return false;
         } else if (a == "--shot") {
@@ -245,7 +273,10 @@ int main(int argc, char** argv) {
     if (!soundFolder.empty()) symlink(soundFolder.c_str(), (folder + "snd").c_str());
     setDataFolder(folder);
 
-    HeadlessGl* gl = sharedHeadlessGl(&error);
+    // The same rasteriser threads as the game's window gets.
+    chooseSoftwareRasteriserThreads();
+    HeadlessGl* gl = sharedHeadlessGl(&error, options.width, options.height);
+    restoreSoftwareRasteriserEnvironment();
     if (!gl) {
         std::fprintf(stderr, "kestro-sim: no headless OpenGL: %s\n", error.c_str());
         return 2;
@@ -254,9 +285,11 @@ int main(int argc, char** argv) {
     setWindowSystem(&window);
     setWaveBackend(&silentWaveBackend());
 
+    display().setWindowSize(options.width, options.height);
+    display().setOffscreenFactor(options.offscreenFactor);
     theGame = new Game();
     Game& game = *theGame;
-    glViewport(0, 0, 640, 480);
+    display().viewport(0, 0, 640, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -275,6 +308,9 @@ int main(int argc, char** argv) {
     };
     chooseRun();
     KeyDriver keys;
+    // An idle pad changes nothing: the pad is always there, its buttons
+    // held only by the script.
+    setPadSource(&keys.pad);
     WorldDigest digest;
     RunProfile profile;
     size_t nextEvent = 0;
@@ -290,8 +326,8 @@ int main(int argc, char** argv) {
         window.now += 17;
         int stateBefore = game.state;
         double started = options.profile ? threadCpuMs() : 0;
-        game.update();
-        if (options.profile) {
+        const bool updated = stepGame(game);
+        if (options.profile && updated) {
             double ms = threadCpuMs() - started;
             if (stateBefore == SetUp)
                 profile.setUpMs = ms;
@@ -303,14 +339,17 @@ int main(int argc, char** argv) {
         if (aided) keepPlayerWhole(game);
         ++frame;
         started = options.profile ? nowMs() : 0;
+        const double startedCpu = options.profile ? threadCpuMs() : 0;
         game.drawFrame();
         // A window's buffer swap waits for the frame to be drawn. Without that
         // wait the software rasteriser queues frames on its worker threads,
         // whose allocator arenas grew the process from 150 MB to over 1 GB
         // within three runs.
         glFinish();
-        if (options.profile) profile.addDraw(nowMs() - started);
-        digest.foldFrame(game);
+        if (options.profile) profile.addDraw(nowMs() - started, threadCpuMs() - startedCpu);
+        // A paused span leaves no trace: the run after it digests as if
+        // it had never paused.
+        if (updated) digest.foldFrame(game);
 
         if (options.trace)
             std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64
@@ -319,7 +358,7 @@ int main(int argc, char** argv) {
                         game.player->fuel, digest.value);
         if (auto shot = options.shots.find(frame); shot != options.shots.end()) {
             glFinish();
-            if (!writeFramebufferPng(shot->second, 640, 480)) {
+            if (!writeFramebufferPng(shot->second, options.width, options.height)) {
                 std::fprintf(stderr, "kestro-sim: cannot write %s\n", shot->second.c_str());
                 shotFailed = true;
             }

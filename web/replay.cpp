@@ -18,7 +18,10 @@
 #include "platform/headless_window_system.h"
 #include "platform/wave_out.h"
 #include "platform/web_entry.h"
+#include "shell/display.h"
 #include "shell/game.h"
+#include "shell/input.h"
+#include "shell/pause.h"
 #include "tools/kestro-sim/digest.h"
 #include "tools/kestro-sim/key_driver.h"
 #include "tools/kestro-sim/key_script.h"
@@ -96,15 +99,17 @@ int runWebReplay(int argc, char** argv) {
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     glutCreateWindow(name);
 
+    display().setWindowSize(640, 480);
     theGame = new Game();
     Game& game = *theGame;
-    glViewport(0, 0, 640, 480);
+    display().viewport(0, 0, 640, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glClear(GL_COLOR_BUFFER_BIT);
 
     KeyDriver keys;
+    setPadSource(&keys.pad); // held only by the script, as in the runner
     WorldDigest digest;
     size_t nextEvent = 0;
     long frame = 0;
@@ -113,10 +118,10 @@ int runWebReplay(int argc, char** argv) {
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
             keys.send(game, events[nextEvent].key, events[nextEvent].down);
         window.now += 17;
-        game.update();
+        const bool updated = stepGame(game);
         ++frame;
         game.drawFrame();
-        digest.foldFrame(game);
+        if (updated) digest.foldFrame(game); // a paused span leaves no trace
         if (trace)
             std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64
                         "\n",

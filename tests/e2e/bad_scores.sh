@@ -71,7 +71,7 @@ run_case() { # name, set-up, expected, expected user copy, folder
 
     e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
     e2e_find_window
-    e2e_wait_reports 1 || fail "$name: no report line"
+    e2e_wait_title
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
     e2e_key Escape
     e2e_expect_clean_exit "$name"
@@ -113,7 +113,7 @@ e2e_give_to_player "$xdg"
 folder_copy=$(e2e_scores "$dir/score.dat")
 e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
 e2e_find_window
-e2e_wait_reports 1 || fail "second start: no report line"
+e2e_wait_title
 xdotool windowfocus --sync "$window" 2>/dev/null || fail "second start: cannot focus the window"
 e2e_key Escape
 e2e_wait_exit

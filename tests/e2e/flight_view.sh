@@ -16,7 +16,7 @@ e2e_find_window
 # screenshots read the screen, so bring it fully on.
 xdotool windowmove --sync "$window" 20 20 2>/dev/null || fail "cannot move the window"
 xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
-sleep 1
+e2e_wait_title
 
 shot() { "$grab" grab "$window" "$work/$1.ppm" || fail "screenshot $1"; }
 measure() { "$grab" "$@" || fail "measuring $*"; }
@@ -25,7 +25,7 @@ measure() { "$grab" "$@" || fail "measuring $*"; }
 shot title
 [ "$(measure max "$work/title.ppm" 5 100 8 380)" -lt 200 ] || fail "a fuel gauge on the title"
 
-xdotool keydown space; sleep 0.15; xdotool keyup space
+e2e_key space
 sleep 1 # the fuel climbs to its target within the first second
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended after SPACE"
 shot run

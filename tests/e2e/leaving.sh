@@ -43,7 +43,7 @@ leave() { # way: esc | close
     e2e_find_window
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "$way: cannot focus the window"
     # Under strace the set-up frame takes a while: SPACE once the title runs.
-    e2e_wait_reports 1 || fail "$way: no report line"
+    e2e_wait_title
     e2e_key space
     e2e_wait_run "$way"
 

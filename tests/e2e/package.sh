@@ -93,14 +93,6 @@ grep -q '^Exec=kestro-blast$' "$usr/share/applications/$app_id.desktop" || fail 
 
 # --- the installed game starts
 e2e_start_xvfb
-first_report() {
-    for _ in $(seq 100); do
-        grep -qE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal 1sec$' "$work/out" 2>/dev/null && return 0
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its first report line"
-        sleep 0.1
-    done
-    fail "no report line within 10 s"
-}
 stop_game() {
     kill "$game_pid" 2>/dev/null
     wait "$game_pid" 2>/dev/null
@@ -110,9 +102,10 @@ stop_game() {
 run_installed() {
     local launcher=$1
     shift
+    : >"$work/out"
     (cd / && exec "$@" "$launcher" >"$work/out" 2>"$work/err") &
     game_pid=$!
-    first_report
+    e2e_wait_title
     stop_game
 }
 scores() { od -An -td4 -v "$1" | xargs; }

@@ -15,13 +15,7 @@ mkdir -p "$work/conf" "$work/xdg"
 export XDG_CONFIG_HOME="$work/xdg"
 export ALSOFT_CONF="$work/conf/capture.conf"
 
-send() { # key, seconds held
-    xdotool keydown "$1" || fail "xdotool keydown $1"
-    sleep "$2"
-    xdotool keyup "$1" || fail "xdotool keyup $1"
-}
-
-# run <name> <with music: 1|0>: plays the title for 2 s, SPACE, then holds Z;
+# run <name> <with music: 1|0>: plays the title, SPACE, then holds Z;
 # leaves the capture in $work/<name>.wav and the SPACE time in <name>.marks.
 run() {
     local name=$1 music=$2 dir="$work/$1"
@@ -38,19 +32,20 @@ run() {
     done
     [ -n "$began" ] || fail "no capture file: OpenAL's wave output did not open"
     e2e_find_window
+    e2e_wait_title
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
-    sleep 2
+    sleep 1 # a second of title after the first report line, for its silence
     local space
     space=$(date +%s.%N)
-    send space 0.15
+    e2e_key space
     sleep 1
     local fire
     fire=$(date +%s.%N)
-    send z 3
+    e2e_key z 3
     sleep 1
-    send Escape 0.15
+    e2e_key Escape
     sleep 0.5
-    send Escape 0.15
+    e2e_key Escape
     e2e_wait_exit
     [ -n "$status" ] || fail "the game did not quit"
     [ "$status" = 0 ] || fail "exit status $status"

@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -102,4 +104,17 @@ std::vector<int16_t> decodeOgg(const std::string& path) {
     }
     ov_clear(&vf);
     return out;
+}
+
+std::vector<int16_t> samples16(const std::vector<uint8_t>& bytes) {
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+int largestStep(const std::vector<int16_t>& interleaved, int channels, size_t from) {
+    int largest = 0;
+    for (size_t i = (from + 1) * size_t(channels); i < interleaved.size(); i++)
+        largest = std::max(largest, std::abs(interleaved[i] - interleaved[i - size_t(channels)]));
+    return largest;
 }

@@ -35,3 +35,9 @@ void writeOgg(const std::string& path, int frames, const std::function<float(int
 
 // Every 16-bit sample the decoder delivers for the file, interleaved.
 std::vector<int16_t> decodeOgg(const std::string& path);
+
+// 16-bit samples of little-endian bytes.
+std::vector<int16_t> samples16(const std::vector<uint8_t>& bytes);
+// The largest difference between neighbouring samples of one channel, from
+// frame `from` on (a click shows as a step far beyond the sound's own).
+int largestStep(const std::vector<int16_t>& interleaved, int channels, size_t from = 0);

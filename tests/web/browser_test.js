@@ -137,16 +137,23 @@ test('the page plays: title, click to start, a run with fuel gauge, radar and sc
 
 test('the picture fits the window at 4:3 with black bars', async () => {
   const context = await browser.newContext();
+  // The picture's place in each window, and a bar on each side of it.
   const cases = [
-    { viewport: { width: 1000, height: 500 }, box: { x: 166.7, y: 0, width: 666.7, height: 500 } },
-    { viewport: { width: 600, height: 800 }, box: { x: 0, y: 175, width: 600, height: 450 } },
+    { viewport: { width: 1000, height: 500 }, picture: [175, 10, 825, 490],
+      bars: [[0, 0, 160, 500], [840, 0, 1000, 500]] },
+    { viewport: { width: 600, height: 800 }, picture: [10, 185, 590, 615],
+      bars: [[0, 0, 600, 170], [0, 630, 600, 800]] },
   ];
-  for (const { viewport, box } of cases) {
+  for (const { viewport, picture, bars } of cases) {
     const { page, log } = await openPage(context, '', viewport);
     await waitForTitle(page);
-    const r = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
-    for (const k of Object.keys(box))
-      assert.ok(Math.abs(r[k] - box[k]) < 1, `${JSON.stringify(viewport)}: ${k} ${r[k]}, expected ${box[k]}`);
+    const boxes = { picture: [...picture, 0] };
+    bars.forEach((bar, i) => { boxes[`bar${i}`] = [...bar, 2]; });
+    const r = await regions(page, boxes);
+    const where = JSON.stringify(viewport);
+    assert.ok(r.picture.mean > 10, `${where}: no picture inside: ${JSON.stringify(r.picture)}`);
+    for (const i of bars.keys())
+      assert.strictEqual(r[`bar${i}`].bright, 0, `${where}: bar ${i} is not black`);
     assert.deepStrictEqual(log.errors, []);
     await page.close();
   }

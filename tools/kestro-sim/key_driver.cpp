@@ -5,16 +5,19 @@
 
 #include "shell/game.h"
 #include "shell/keys.h"
+#include "tools/kestro-sim/key_script.h"
 
 void KeyDriver::send(Game& game, const std::string& key, bool down) {
     static const std::map<std::string, int> characters = {
-        {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}};
+        {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}, {"pause", 'p'}};
     static const std::map<std::string, int> specials = {{"left", SPECIAL_LEFT},
                                                         {"up", SPECIAL_UP},
                                                         {"right", SPECIAL_RIGHT},
                                                         {"down", SPECIAL_DOWN},
                                                         {"shift", SPECIAL_SHIFT_L}};
-    if (key == "shift") {
+    if (int button = padButtonNamed(key)) {
+        pad.held = down ? pad.held | button : pad.held & ~button;
+    } else if (key == "shift") {
         // The window library reports SHIFT itself without modifier state.
         shift = down;
         if (down)
@@ -23,9 +26,9 @@ void KeyDriver::send(Game& game, const std::string& key, bool down) {
             specialUp(game, SPECIAL_SHIFT_L, false);
     } else if (auto c = characters.find(key); c != characters.end()) {
         if (down)
-            keyDown(game, c->second);
+            keyDown(game, c->second, shift);
         else
-            keyUp(game, c->second);
+            keyUp(game, c->second, shift);
     } else if (auto s = specials.find(key); s != specials.end()) {
         if (down)
             specialDown(game, s->second, shift);

@@ -17,6 +17,12 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# The game's settings and user data live in the scratch folder: no script
+# ever reads or writes the real user's. Scripts may point them elsewhere.
+mkdir -p "$work/xdg-config" "$work/xdg-data"
+export XDG_CONFIG_HOME="$work/xdg-config"
+export XDG_DATA_HOME="$work/xdg-data"
+
 fail() {
     echo "FAIL: $*"
     echo "--- game stdout"; tail -n 20 "$work/out" 2>/dev/null
@@ -57,6 +63,7 @@ e2e_launch() {
         cp "$build"/snd/*.wav "$dir/snd/" 2>/dev/null
         [ "$music" = 1 ] && cp "$build/snd/bgm.ogg" "$dir/snd/" 2>/dev/null
     fi
+    : >"$work/out" # the last game's lines must not pass for this one's
     (cd "$dir" && exec ./kestro-blast >"$work/out" 2>"$work/err") &
     game_pid=$!
 }
@@ -71,6 +78,25 @@ e2e_find_window() {
         sleep 0.1
     done
     fail "no window titled KESTRO-BLAST"
+}
+
+# e2e_wait_title [seconds]: waits for the game's first report line on its
+# standard output ($work/out), i.e. the title is running its updates; only
+# then do keys reach a screen that reads them. Checks every 50 ms and fails
+# at once when the game ends, or after the limit (default 30 s).
+e2e_wait_title() {
+    local limit=${1:-30} deadline code
+    deadline=$((SECONDS + limit))
+    until grep -qE '^fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec$' "$work/out" 2>/dev/null; do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            wait "$game_pid" 2>/dev/null
+            code=$?
+            game_pid=""
+            fail "the game ended (status $code) before the title's first report line"
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "no report line within $limit s: the title never ran"
+        sleep 0.05
+    done
 }
 
 # e2e_wait_exit: waits up to 5 s for the game to end; sets $status.
@@ -161,13 +187,15 @@ e2e_prepare() {
 e2e_start() {
     local dir=$1
     shift
+    : >"$work/out" # the last game's lines must not pass for this one's
     (cd "$dir" && exec timeout -s KILL "${e2e_time_limit:-60}" "$@" ./kestro-blast \
         >"$work/out" 2>"$work/err") &
     game_pid=$!
 }
 
-# e2e_key <key> [seconds held]: one real key press into the focused window.
-# The game samples its keys once per update, so a key stays down a while.
+# e2e_key <key> [seconds held]: one real key press into the focused window,
+# only after e2e_wait_title. The game samples its keys once per update, so a
+# key stays down a while: 0.15 s unless told, never less.
 e2e_key() {
     xdotool keydown "$1" || fail "xdotool keydown $1"
     sleep "${2:-0.15}"

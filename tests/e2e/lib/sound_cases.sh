@@ -55,6 +55,7 @@ run_sound_cases() {
 
         e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
         e2e_find_window
+        e2e_wait_title
         xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
         e2e_key space
         sleep 0.3
