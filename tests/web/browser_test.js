@@ -131,6 +131,19 @@ test('the page plays: title, click to start, a run with fuel gauge, radar and sc
   assert.ok(run.score.bright > 0.05, `no score in the run: ${JSON.stringify(run.score)}`);
   assert.ok(run.fuel.bright > 0.8, `no full fuel gauge in the run: ${JSON.stringify(run.fuel)}`);
   assert.ok(radarContrast(run) < 0.75, `no dimmed radar square: ${radarContrast(run)}`);
+
+  // Another tab in front hides this one: the run pauses, so its play time
+  // (the report line's seconds) stands still until P resumes it.
+  const other = await context.newPage();
+  await other.bringToFront();
+  assert.ok(await page.evaluate(() => document.hidden), 'the tab is not hidden');
+  await page.bringToFront();
+  const seconds = async () => Number(/, (\d+)sec,/.exec(await nextLine(page, /^fps /))[1]);
+  const paused = await seconds();
+  assert.strictEqual(await seconds(), paused, 'the run went on in a hidden tab');
+  await hold(page, 'p', 200);
+  await nextLine(page, new RegExp(`, ${paused + 1}sec,`));
+  await other.close();
   assert.deepStrictEqual(log.errors, []);
   await context.close();
 });
