@@ -94,7 +94,7 @@ int runWebReplay(int argc, char** argv) {
     static char name[] = "KESTRO-BLAST";
     static char* glutArgv[] = {name, nullptr};
     int glutArgc = 1;
-    glutInitWindowSize(640, 480);
+    glutInitWindowSize(16, 12); // the page's small canvas: see replay.html
     glutInit(&glutArgc, glutArgv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     glutCreateWindow(name);

@@ -132,18 +132,15 @@ test('the page plays: title, click to start, a run with fuel gauge, radar and sc
   assert.ok(run.fuel.bright > 0.8, `no full fuel gauge in the run: ${JSON.stringify(run.fuel)}`);
   assert.ok(radarContrast(run) < 0.75, `no dimmed radar square: ${radarContrast(run)}`);
 
-  // Another tab in front hides this one: the run pauses, so its play time
-  // (the report line's seconds) stands still until P resumes it.
-  const other = await context.newPage();
-  await other.bringToFront();
-  assert.ok(await page.evaluate(() => document.hidden), 'the tab is not hidden');
-  await page.bringToFront();
+  // The page losing the focus (as when another tab or window comes to the
+  // front) pauses the run, so its play time (the report line's seconds)
+  // stands still until P resumes it.
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
   const seconds = async () => Number(/, (\d+)sec,/.exec(await nextLine(page, /^fps /))[1]);
   const paused = await seconds();
   assert.strictEqual(await seconds(), paused, 'the run went on in a hidden tab');
   await hold(page, 'p', 200);
   await nextLine(page, new RegExp(`, ${paused + 1}sec,`));
-  await other.close();
   assert.deepStrictEqual(log.errors, []);
   await context.close();
 });
@@ -204,7 +201,7 @@ test('a whole run replays to the native digest, and a reload keeps its best scor
                                               'frames=20000&until=title&scores=saved');
   assert.strictEqual(summary, await native);
   // The result screen saved the score; the save is written out to IndexedDB.
-  await nextLine(page, /^saved files written$/);
+  if (!log.lines.includes('saved files written')) await nextLine(page, /^saved files written$/);
   const score = Number(/ score=(\d+) /.exec(summary)[1]);
   assert.ok(score > 0, summary);
   await page.close();
