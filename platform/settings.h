@@ -9,12 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_bindings.h"
+
 // What the player can set. The defaults are the game as it ships: a start
 // without a settings file behaves exactly as one with every default.
 struct Settings {
     bool fullscreen = false;
     int windowWidth = 640; // pixels
     int windowHeight = 480;
+    bool rumble = true;           // a short rumble on the pads when the player is hit
+    bool pauseOnFocusLoss = true; // the window losing the focus pauses a run
+    KeyLists keys;                // [keys]: the keys of each action
 };
 
 // One key that settings.ini understands. Features add their field to

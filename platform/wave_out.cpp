@@ -40,6 +40,10 @@ int waveReset(WaveStream* stream) {
     return stream ? stream->backend->reset(stream) : WaveError;
 }
 
+int wavePause(WaveStream* stream, bool paused) {
+    return stream ? stream->backend->pause(stream, paused) : WaveError;
+}
+
 int wavePosition(WaveStream* stream, WavePosition* position) {
     return stream ? stream->backend->position(stream, position) : WaveError;
 }

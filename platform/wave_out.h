@@ -71,6 +71,9 @@ class WaveBackend {
     // Stop (what still sounds fades out), drop everything queued, position
     // back to 0.
     virtual int reset(WaveStream* stream) = 0;
+    // Hold the stream where it is (true) or play on from there (false); the
+    // position stands still meanwhile. A stream with nothing queued ignores it.
+    virtual int pause(WaveStream* stream, bool paused) = 0;
     // Position since opening or the last reset.
     virtual int position(WaveStream* stream, WavePosition* position) = 0;
     virtual int close(WaveStream* stream) = 0;
@@ -101,5 +104,6 @@ int wavePrepare(WaveStream* stream, WaveHeader* header);
 int waveUnprepare(WaveStream* stream, WaveHeader* header);
 int waveWrite(WaveStream* stream, WaveHeader* header);
 int waveReset(WaveStream* stream);
+int wavePause(WaveStream* stream, bool paused);
 int wavePosition(WaveStream* stream, WavePosition* position);
 int waveClose(WaveStream* stream);

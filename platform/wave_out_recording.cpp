@@ -131,6 +131,13 @@ int RecordingWaveBackend::reset(WaveStream* stream) {
     return WaveOk;
 }
 
+int RecordingWaveBackend::pause(WaveStream* stream, bool paused) {
+    StreamRecord* s = live(stream);
+    if (!s) return WaveError;
+    s->paused = paused;
+    return WaveOk;
+}
+
 int RecordingWaveBackend::position(WaveStream* stream, WavePosition* position) {
     StreamRecord* s = live(stream);
     if (!s) return WaveError;

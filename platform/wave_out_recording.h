@@ -18,6 +18,7 @@ class RecordingWaveBackend : public WaveBackend {
         int prepares = 0;
         int unprepares = 0;
         int resets = 0;
+        bool paused = false;
         WavePosition position = {WaveTimeSamples, 0}; // answered as set
         // What the device still holds: the buffers not yet played through.
         struct Queued {
@@ -59,6 +60,7 @@ class RecordingWaveBackend : public WaveBackend {
     int unprepare(WaveStream* stream, WaveHeader* header) override;
     int write(WaveStream* stream, WaveHeader* header) override;
     int reset(WaveStream* stream) override;
+    int pause(WaveStream* stream, bool paused) override;
     int position(WaveStream* stream, WavePosition* position) override;
     int close(WaveStream* stream) override;
 

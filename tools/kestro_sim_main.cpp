@@ -18,10 +18,13 @@
 #include "platform/data_path.h"
 #include "platform/headless_gl.h"
 #include "platform/headless_window_system.h"
+#include "platform/pad_source.h"
 #include "platform/software_rasteriser.h"
 #include "platform/wave_out.h"
 #include "shell/game.h"
+#include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/pause.h"
 #include "tools/kestro-sim/digest.h"
 #include "tools/kestro-sim/key_script.h"
 #include "tools/kestro-sim/pilot.h"
@@ -32,7 +35,10 @@ namespace {
 
 const char* const kUsage =
     "usage: kestro-sim [options]\n"
-    "  --keys FILE          timed key events (lines '<frame> down|up <key>')\n"
+    "  --keys FILE          timed key events (lines '<frame> down|up <key>'; keys\n"
+    "                       left up right down z x v space esc shift pause, pad\n"
+    "                       buttons pad_left pad_up pad_right pad_down pad_a pad_b\n"
+    "                       pad_x pad_y pad_lb pad_rb pad_lt pad_rt pad_start pad_back)\n"
     "  --pilot easy|normal|cycle  let the built-in pilot play; cycle varies every run\n"
     "                       through an 8-run rotation: EASY keep aided, NORMAL lose,\n"
     "                       NORMAL keep aided, EASY lose, EASY keep, NORMAL lose aided,\n"
@@ -185,19 +191,23 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-// Sends the events a keyboard would deliver to reach the wanted key set.
+// Sends the events a keyboard would deliver to reach the wanted key set, and
+// holds the pad's buttons.
 struct KeyDriver {
     bool shift = false;
+    HeldPadSource pad;
 
     void send(Game& game, const std::string& key, bool down) {
         static const std::map<std::string, int> characters = {
-            {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}};
+            {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}, {"pause", 'p'}};
         static const std::map<std::string, int> specials = {{"left", SPECIAL_LEFT},
                                                             {"up", SPECIAL_UP},
                                                             {"right", SPECIAL_RIGHT},
                                                             {"down", SPECIAL_DOWN},
                                                             {"shift", SPECIAL_SHIFT_L}};
-        if (key == "shift") {
+        if (int button = padButtonNamed(key)) {
+            pad.held = down ? pad.held | button : pad.held & ~button;
+        } else if (key == "shift") {
             // The window library reports SHIFT itself without modifier state.
             shift = down;
             if (down)
@@ -206,9 +216,9 @@ struct KeyDriver {
                 specialUp(game, SPECIAL_SHIFT_L, false);
         } else if (auto c = characters.find(key); c != characters.end()) {
             if (down)
-                keyDown(game, c->second);
+                keyDown(game, c->second, shift);
             else
-                keyUp(game, c->second);
+                keyUp(game, c->second, shift);
         } else if (auto s = specials.find(key); s != specials.end()) {
             if (down)
                 specialDown(game, s->second, shift);
@@ -323,6 +333,9 @@ int main(int argc, char** argv) {
     };
     chooseRun();
     KeyDriver keys;
+    // An idle pad changes nothing: the pad is always there, its buttons
+    // held only by the script.
+    setPadSource(&keys.pad);
     WorldDigest digest;
     RunProfile profile;
     size_t nextEvent = 0;
@@ -338,8 +351,8 @@ int main(int argc, char** argv) {
         window.now += 17;
         int stateBefore = game.state;
         double started = options.profile ? threadCpuMs() : 0;
-        game.update();
-        if (options.profile) {
+        const bool updated = stepGame(game);
+        if (options.profile && updated) {
             double ms = threadCpuMs() - started;
             if (stateBefore == SetUp)
                 profile.setUpMs = ms;
@@ -359,7 +372,9 @@ int main(int argc, char** argv) {
         // within three runs.
         glFinish();
         if (options.profile) profile.addDraw(nowMs() - started, threadCpuMs() - startedCpu);
-        digest.foldFrame(game);
+        // A paused span leaves no trace: the run after it digests as if
+        // it had never paused.
+        if (updated) digest.foldFrame(game);
 
         if (options.trace)
             std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64

@@ -116,6 +116,27 @@ key_script_errors)
   "$sim" --frames 5 --until nowhere >/dev/null 2>&1 && fail "--until nowhere must be refused"
   echo ok
   ;;
+# A paused span leaves no trace in the run: the fight paused for 300 frames
+# in the middle (keys held through the pause), every later event 300 frames
+# later, ends with the fight's own digest. The same fight on the pad's
+# buttons instead of the keys is the same run too.
+pause_and_pad_replays)
+  awk '/^[0-9]/ && $1 >= 400 { $1 += 300 } { print }
+       END { print "400 down pause"; print "401 up pause"; print "700 down pause"; print "701 up pause" }' \
+    "$here/fight.keys" >"$work/paused.keys"
+  sed -E 's/ space$/ pad_start/; s/ right$/ pad_right/; s/ z$/ pad_a/; s/ up$/ pad_up/; s/ x$/ pad_x/' \
+    "$here/fight.keys" >"$work/pad.keys"
+  grep -q 'pad_start' "$work/pad.keys" || fail "the pad script has no pad buttons"
+  plain=$(summary "$("$sim" --keys "$here/fight.keys" --frames 900 --data "$work/a")")
+  paused=$(summary "$("$sim" --keys "$work/paused.keys" --frames 1200 --data "$work/b" \
+    --shot 550:"$work/paused.png")")
+  pad=$(summary "$("$sim" --keys "$work/pad.keys" --frames 900 --data "$work/c")")
+  [ "$(field score "$plain")" -gt 0 ] || fail "the fight scored nothing: $plain"
+  [ "${paused% frames=*}" = "${plain% frames=*}" ] || fail "paused run: '$paused', fight: '$plain'"
+  [ "$(field digest "$paused")" = "$(field digest "$plain")" ] || fail "paused run: '$paused', fight: '$plain'"
+  [ "$pad" = "$plain" ] || fail "pad run: '$pad', keyboard run: '$plain'"
+  echo "ok $plain"
+  ;;
 # The pilot flies well enough to clear every wave, but the fortress's guns
 # still shoot it down: these runs take the hit-point aid (--invulnerable).
 pilot_clears_easy) pilot_run easy keep "0 1 2 3 4 5 6 7 8 9 10" 0 --invulnerable ;;
