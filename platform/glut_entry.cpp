@@ -4,11 +4,12 @@
 #include <GL/gl.h>
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 
+#include "platform/display_check.h"
 #include "platform/focus_watch.h"
 #include "platform/glut_window_system.h"
+#include "platform/message_box.h"
 #include "platform/pad_sdl.h"
 #include "platform/settings.h"
 #include "platform/software_rasteriser.h"
@@ -53,8 +54,7 @@ void reshapeCallback(int width, int height) {
 // plays on the keyboard after one line.
 void startPads() {
     static SdlPadSource pads;
-    if (!pads.started())
-        std::fprintf(stderr, "kestro-blast: no gamepads: %s\n", pads.error().c_str());
+    if (!pads.started()) showMessageBox("kestro-blast", ("no gamepads: " + pads.error()).c_str());
     setPadSource(&pads);
 }
 
@@ -66,6 +66,7 @@ int runGlutGame(const LaunchOptions& options) {
     static char second[] = "bar";
     static char* argv[] = {name, second, nullptr};
     int argc = 2;
+    if (!requireDisplay()) return 1;
 
     // A report line into a closed pipe must not end the game: the write
     // fails quietly instead.
@@ -93,7 +94,7 @@ int runGlutGame(const LaunchOptions& options) {
 
     const SettingsRead settings = loadSettings(settingsPath());
     for (const std::string& message : settings.messages)
-        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+        showMessageBox("kestro-blast", message.c_str());
     useControlSettings(settings.values);
     startPads();
 
