@@ -4,8 +4,12 @@
 #include <GL/gl.h>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 
+#include "audio/sound_volume.h"
 #include "platform/glut_window_system.h"
+#include "platform/settings.h"
 #include "platform/window_icon.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
@@ -64,6 +68,11 @@ int runGlutGame(const LaunchOptions& options) {
     glutSpecialFunc(specialCallback);
 
     setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
+
+    const SettingsRead settings = loadSettings(settingsPath());
+    for (const std::string& message : settings.messages)
+        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+    useSoundSettings(settings.values);
 
     theGame = new Game();
 

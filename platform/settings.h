@@ -15,6 +15,8 @@ struct Settings {
     bool fullscreen = false;
     int windowWidth = 640; // pixels
     int windowHeight = 480;
+    int musicVolume = 100;   // percent, on top of the game's own levels
+    int effectsVolume = 100; // percent
 };
 
 // One key that settings.ini understands. Features add their field to

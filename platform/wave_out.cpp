@@ -40,6 +40,10 @@ int waveReset(WaveStream* stream) {
     return stream ? stream->backend->reset(stream) : WaveError;
 }
 
+int waveSetGain(WaveStream* stream, float gain) {
+    return stream ? stream->backend->setGain(stream, gain) : WaveError;
+}
+
 int wavePosition(WaveStream* stream, WavePosition* position) {
     return stream ? stream->backend->position(stream, position) : WaveError;
 }

@@ -71,6 +71,9 @@ class WaveBackend {
     // Stop (what still sounds fades out), drop everything queued, position
     // back to 0.
     virtual int reset(WaveStream* stream) = 0;
+    // The stream's loudness from now on, 0..1 (1 when opened): the player's
+    // volume on top of the samples' own levels.
+    virtual int setGain(WaveStream* stream, float gain) = 0;
     // Position since opening or the last reset.
     virtual int position(WaveStream* stream, WavePosition* position) = 0;
     virtual int close(WaveStream* stream) = 0;
@@ -101,5 +104,6 @@ int wavePrepare(WaveStream* stream, WaveHeader* header);
 int waveUnprepare(WaveStream* stream, WaveHeader* header);
 int waveWrite(WaveStream* stream, WaveHeader* header);
 int waveReset(WaveStream* stream);
+int waveSetGain(WaveStream* stream, float gain);
 int wavePosition(WaveStream* stream, WavePosition* position);
 int waveClose(WaveStream* stream);

@@ -131,6 +131,13 @@ int RecordingWaveBackend::reset(WaveStream* stream) {
     return WaveOk;
 }
 
+int RecordingWaveBackend::setGain(WaveStream* stream, float gain) {
+    StreamRecord* s = live(stream);
+    if (!s) return WaveError;
+    s->gain = gain;
+    return WaveOk;
+}
+
 int RecordingWaveBackend::position(WaveStream* stream, WavePosition* position) {
     StreamRecord* s = live(stream);
     if (!s) return WaveError;

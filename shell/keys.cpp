@@ -1,5 +1,6 @@
 #include "shell/keys.h"
 
+#include "audio/sound_volume.h"
 #include "machines/player.h"
 #include "shell/game.h"
 
@@ -38,11 +39,28 @@ int specialKeyBit(int code) {
     }
 }
 
+namespace {
+// M mutes and unmutes all sound; it is not part of the key word. A held key
+// repeats its presses, so only the first press after a release counts.
+bool muteKeyHeld = false;
+bool muteKey(Game& game, int character, bool down) {
+    if ((character & 0xFF) != 'm' && (character & 0xFF) != 'M') return false;
+    if (down && !muteKeyHeld) {
+        soundVolume().muted = !soundVolume().muted;
+        applySoundVolume(game.sounds, game.music);
+    }
+    muteKeyHeld = down;
+    return true;
+}
+} // namespace
+
 void keyDown(Game& game, int character) {
+    if (muteKey(game, character, true)) return;
     game.keys |= characterKeyBit(character);
 }
 
 void keyUp(Game& game, int character) {
+    if (muteKey(game, character, false)) return;
     game.keys &= ~characterKeyBit(character);
 }
 
