@@ -5,8 +5,8 @@ SHELL := /bin/bash
 .DEFAULT_GOAL := run
 
 PACKAGES := g++ cmake ninja-build pkg-config freeglut3-dev libgl-dev libegl-dev \
-	libgl1-mesa-dri libx11-dev libvorbis-dev libopenal-dev libpng-dev libgtest-dev \
-	libbenchmark-dev
+	libgl1-mesa-dri libx11-dev libvorbis-dev libopenal-dev libpng-dev libsdl2-dev \
+	libgtest-dev libbenchmark-dev
 # Only the tests need these: a virtual X server, key events, window queries.
 TEST_PACKAGES := xvfb xauth xdotool x11-utils python3
 # Fuzzing (clang's libFuzzer), crash and memory checks, packaging checks.

@@ -116,6 +116,10 @@ _MusicStream::~_MusicStream() {
     if (openResult == 0) release(*this); // otherwise nothing is open
 }
 
+void _MusicStream::setPaused(bool paused) {
+    if (openResult == 0) wavePause(handle, paused);
+}
+
 void _MusicStream::finish() {
     if (openResult != 0 || phase != 1) {
         if (openResult == 0) phase = 2;

@@ -34,6 +34,8 @@ class _MusicStream {
     explicit _MusicStream(const char* fileName);
     ~_MusicStream();
     int update();
+    // Holds the music where it is, or plays on from there.
+    void setPaused(bool paused);
     // No more refills: the queued music plays on to its end, then fades out
     // over the next 10 ms instead of stopping dead. Once only.
     void finish();

@@ -8,35 +8,51 @@
 #include <string>
 
 #include "audio/sound_volume.h"
+#include "platform/focus_watch.h"
 #include "platform/glut_window_system.h"
+#include "platform/pad_sdl.h"
 #include "platform/settings.h"
+#include "platform/software_rasteriser.h"
 #include "platform/window_icon.h"
+#include "shell/focus.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
+#include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/options.h"
 
 namespace {
 
 GlutWindowSystem glutSystem;
+FocusWatch focusWatch;
 
 void idleCallback() {
+    if (focusWatch.lost(glutSystem.elapsedMs())) onFocusLost(*theGame);
     onIdle();
 }
 void displayCallback() {
     onDisplay();
 }
 void keyboardCallback(unsigned char key, int, int) {
-    keyDown(*theGame, key);
+    keyDown(*theGame, key, glutSystem.shiftHeld());
 }
 void keyboardUpCallback(unsigned char key, int, int) {
-    keyUp(*theGame, key);
+    keyUp(*theGame, key, glutSystem.shiftHeld());
 }
 void specialUpCallback(int key, int, int) {
     specialUp(*theGame, key, glutSystem.shiftHeld());
 }
 void specialCallback(int key, int, int) {
     specialDown(*theGame, key, glutSystem.shiftHeld());
+}
+
+// Gamepads, read before every update. A machine without a joystick layer
+// plays on the keyboard after one line.
+void startPads() {
+    static SdlPadSource pads;
+    if (!pads.started())
+        std::fprintf(stderr, "kestro-blast: no gamepads: %s\n", pads.error().c_str());
+    setPadSource(&pads);
 }
 
 } // namespace
@@ -55,9 +71,11 @@ int runGlutGame(const LaunchOptions& options) {
     setWindowSystem(&glutSystem);
     glutInitWindowSize(options.windowWidth > 0 ? options.windowWidth : 640,
                        options.windowHeight > 0 ? options.windowHeight : 480);
+    chooseSoftwareRasteriserThreads();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
+    restoreSoftwareRasteriserEnvironment();
     if (options.fullscreen) glutFullScreen();
 
     glutIdleFunc(idleCallback);
@@ -72,6 +90,8 @@ int runGlutGame(const LaunchOptions& options) {
     const SettingsRead settings = loadSettings(settingsPath());
     for (const std::string& message : settings.messages)
         std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+    useControlSettings(settings.values);
+    startPads();
     useSoundSettings(settings.values);
 
     theGame = new Game();

@@ -3,9 +3,10 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include <ctime>
+
+#include "platform/key_bindings.h"
 
 Display* gameDisplay() {
     if (Display* current = glXGetCurrentDisplay()) return current;
@@ -32,14 +33,14 @@ void GlutWindowSystem::leaveMainLoop() {
 bool GlutWindowSystem::shiftHeld() {
     Display* display = gameDisplay();
     if (!display) return false;
-    static const KeyCode left = XKeysymToKeycode(display, XK_Shift_L);
-    static const KeyCode right = XKeysymToKeycode(display, XK_Shift_R);
+    const KeyBindings& bindings = keyBindings();
     char keymap[32];
     XQueryKeymap(display, keymap);
-    auto down = [&](KeyCode code) {
-        return code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
-    };
-    return down(left) || down(right);
+    for (int i = 0; i < bindings.hoverKeyCount; ++i) {
+        const KeyCode code = XKeysymToKeycode(display, bindings.hoverKeysyms[i]);
+        if (code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0) return true;
+    }
+    return false;
 }
 
 void GlutWindowSystem::sleepMs(int ms) {

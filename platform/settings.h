@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_bindings.h"
+
 // What the player can set. The defaults are the game as it ships: a start
 // without a settings file behaves exactly as one with every default.
 struct Settings {
@@ -17,6 +19,9 @@ struct Settings {
     int windowHeight = 480;
     int musicVolume = 100;   // percent, on top of the game's own levels
     int effectsVolume = 100; // percent
+    bool rumble = true;           // a short rumble on the pads when the player is hit
+    bool pauseOnFocusLoss = true; // the window losing the focus pauses a run
+    KeyLists keys;                // [keys]: the keys of each action
 };
 
 // One key that settings.ini understands. Features add their field to

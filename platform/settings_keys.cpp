@@ -49,16 +49,62 @@ std::string writeEffectsVolume(const Settings& s) {
     return std::to_string(s.effectsVolume);
 }
 
+// Controls.
+bool readRumble(Settings& s, std::string_view v) {
+    return parseYesNo(v, s.rumble);
+}
+std::string writeRumble(const Settings& s) {
+    return yesNo(s.rumble);
+}
+bool readPauseOnFocusLoss(Settings& s, std::string_view v) {
+    return parseYesNo(v, s.pauseOnFocusLoss);
+}
+std::string writePauseOnFocusLoss(const Settings& s) {
+    return yesNo(s.pauseOnFocusLoss);
+}
+template <KeyAction A> bool readKeys(Settings& s, std::string_view v) {
+    if (!validKeyList(v)) return false;
+    s.keys.list[A] = std::string(v);
+    return true;
+}
+template <KeyAction A> std::string writeKeys(const Settings& s) {
+    return s.keys.list[A];
+}
+constexpr const char* kKeysExpected =
+    "key names (X keysyms such as z, Left, space, Shift_L) separated by commas, not F11";
+template <KeyAction A> SettingKey keysRow(const char* comment) {
+    const char* name = keyActionNames[A].name;
+    return SettingKey{"keys", name, comment, kKeysExpected, readKeys<A>, writeKeys<A>};
+}
+
 const std::array keys = {
     SettingKey{"", "fullscreen", "Start in fullscreen (F11 or Alt+Enter toggles it in the game).",
                "yes or no", readFullscreen, writeFullscreen},
     SettingKey{"", "window",
                "Window size in pixels when not fullscreen, from 320x240 to 7680x4320.",
                "WIDTHxHEIGHT, e.g. 1280x960", readWindow, writeWindow},
+    SettingKey{"", "rumble", "A short rumble on gamepads that have one when the player is hit.",
+               "yes or no", readRumble, writeRumble},
+    SettingKey{"", "pause_on_focus_loss",
+               "Pause a run when the window loses the focus (P or the pad's Start resumes).",
+               "yes or no", readPauseOnFocusLoss, writePauseOnFocusLoss},
     SettingKey{"", "music_volume", "Music volume in percent, 0 to 100 (M mutes all sound).",
                "a whole number from 0 to 100", readMusicVolume, writeMusicVolume},
     SettingKey{"", "effects_volume", "Sound effects volume in percent, 0 to 100.",
                "a whole number from 0 to 100", readEffectsVolume, writeEffectsVolume},
+    keysRow<ActionLeft>(
+        "Steers left. Keys by X keysym name, comma separated (shot = z, w); F11 is never bound."),
+    keysRow<ActionUp>("Steers up."),
+    keysRow<ActionRight>("Steers right."),
+    keysRow<ActionDown>("Steers down."),
+    keysRow<ActionShot>("Fires the guns."),
+    keysRow<ActionMissile>("Fires missiles."),
+    keysRow<ActionZoom>("Toggles the zoom."),
+    keysRow<ActionHover>("Held while steering: hovers in place."),
+    keysRow<ActionStart>("Starts a run from the title."),
+    keysRow<ActionBack>("Abandons a run; on the title, quits."),
+    keysRow<ActionPause>("Pauses and resumes a run."),
+    keysRow<ActionMute>("Mutes and unmutes all sound."),
 };
 
 } // namespace

@@ -44,6 +44,10 @@ int waveSetGain(WaveStream* stream, float gain) {
     return stream ? stream->backend->setGain(stream, gain) : WaveError;
 }
 
+int wavePause(WaveStream* stream, bool paused) {
+    return stream ? stream->backend->pause(stream, paused) : WaveError;
+}
+
 int wavePosition(WaveStream* stream, WavePosition* position) {
     return stream ? stream->backend->position(stream, position) : WaveError;
 }

@@ -74,6 +74,9 @@ class WaveBackend {
     // The stream's loudness from now on, 0..1 (1 when opened): the player's
     // volume on top of the samples' own levels.
     virtual int setGain(WaveStream* stream, float gain) = 0;
+    // Hold the stream where it is (true) or play on from there (false); the
+    // position stands still meanwhile. A stream with nothing queued ignores it.
+    virtual int pause(WaveStream* stream, bool paused) = 0;
     // Position since opening or the last reset.
     virtual int position(WaveStream* stream, WavePosition* position) = 0;
     virtual int close(WaveStream* stream) = 0;
@@ -105,5 +108,6 @@ int waveUnprepare(WaveStream* stream, WaveHeader* header);
 int waveWrite(WaveStream* stream, WaveHeader* header);
 int waveReset(WaveStream* stream);
 int waveSetGain(WaveStream* stream, float gain);
+int wavePause(WaveStream* stream, bool paused);
 int wavePosition(WaveStream* stream, WavePosition* position);
 int waveClose(WaveStream* stream);

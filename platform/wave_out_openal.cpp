@@ -198,6 +198,16 @@ class OpenAlBackend : public WaveBackend {
         return WaveOk;
     }
 
+    int pause(WaveStream* stream, bool paused) override {
+        AlStream* s = static_cast<AlStream*>(stream);
+        if (!alive()) return WaveError;
+        ALint state = 0;
+        alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(s->source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(s->source);
+        return WaveOk;
+    }
+
     // Samples played since opening or the last reset, never decreasing: a
     // stopped source (run dry) reads offset 0, so it counts all it still holds.
     int position(WaveStream* stream, WavePosition* position) override {

@@ -138,6 +138,13 @@ int RecordingWaveBackend::setGain(WaveStream* stream, float gain) {
     return WaveOk;
 }
 
+int RecordingWaveBackend::pause(WaveStream* stream, bool paused) {
+    StreamRecord* s = live(stream);
+    if (!s) return WaveError;
+    s->paused = paused;
+    return WaveOk;
+}
+
 int RecordingWaveBackend::position(WaveStream* stream, WavePosition* position) {
     StreamRecord* s = live(stream);
     if (!s) return WaveError;

@@ -18,6 +18,7 @@ class RecordingWaveBackend : public WaveBackend {
         int prepares = 0;
         int unprepares = 0;
         int resets = 0;
+        bool paused = false;
         WavePosition position = {WaveTimeSamples, 0}; // answered as set
         float gain = 1.0f;                            // as last set
         // What the device still holds: the buffers not yet played through.
@@ -61,6 +62,7 @@ class RecordingWaveBackend : public WaveBackend {
     int write(WaveStream* stream, WaveHeader* header) override;
     int reset(WaveStream* stream) override;
     int setGain(WaveStream* stream, float gain) override;
+    int pause(WaveStream* stream, bool paused) override;
     int position(WaveStream* stream, WavePosition* position) override;
     int close(WaveStream* stream) override;
 

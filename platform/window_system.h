@@ -9,7 +9,8 @@ class WindowSystem {
     virtual void postRedisplay() = 0;
     virtual void swapBuffers() = 0;
     virtual void leaveMainLoop() = 0;
-    // Whether a physical SHIFT key is held now (never Caps Lock).
+    // Whether a physical hover key is held now: SHIFT (never Caps Lock)
+    // unless the key bindings name others.
     virtual bool shiftHeld() = 0;
     // Sleep up to `ms` milliseconds; the headless clock advances instead.
     virtual void sleepMs(int ms) = 0;

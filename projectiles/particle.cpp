@@ -1,26 +1,40 @@
 #include "projectiles/particle.h"
 
 #include <GL/gl.h>
+#include <sys/mman.h>
 
-_Particle::_Particle() : colour{0, 0, 0, 0}, life(0), lifeLeft(0) {}
+#include <cstring>
+#include <new>
+
+#include "machines/character.h"
 
 _ParticlePool::_ParticlePool()
-    : pointPositions{}, pointColours{}, batchIndices{}, cursor(0), highWater(0), nextFree(nullptr) {
-}
+    : cursor(0), highWater(0), nextFree(nullptr),
+      reserved(false), slots{}, pointPositions{}, pointColours{}, batchIndices{} {}
+
+_ParticlePool::_ParticlePool(OnZeroPages)
+    : cursor(0), highWater(0), nextFree(nullptr), reserved(true) {}
 
 namespace {
-// Clean pools waiting for a machine; freed when the program ends.
+// Clean pools waiting for a machine. Pools made on the heap are freed when
+// the program ends; the reserve's mappings last as long as the process.
 struct FreePools {
     _ParticlePool* head = nullptr;
     int count = 0;
     ~FreePools() {
         while (head) {
             _ParticlePool* next = head->nextFree;
-            delete head;
+            if (!head->reserved) delete head;
             head = next;
         }
     }
 } freePools;
+
+void pushFree(_ParticlePool* pool) {
+    pool->nextFree = freePools.head;
+    freePools.head = pool;
+    ++freePools.count;
+}
 } // namespace
 
 _ParticlePool* _ParticlePool::acquire() {
@@ -35,38 +49,34 @@ _ParticlePool* _ParticlePool::acquire() {
 void _ParticlePool::release(_ParticlePool* pool) {
     if (!pool) return;
     pool->makeClean();
-    pool->nextFree = freePools.head;
-    freePools.head = pool;
-    ++freePools.count;
+    pushFree(pool);
 }
 
 void _ParticlePool::reserve(int count) {
-    while (freePools.count < count) {
-        _ParticlePool* pool = new _ParticlePool();
-        pool->nextFree = freePools.head;
-        freePools.head = pool;
-        ++freePools.count;
+    const int missing = count - freePools.count;
+    if (missing <= 0) return;
+    // Anonymous pages read as zero and take no memory until written, so the
+    // pools are clean without a single store to their arrays.
+    const size_t bytes = sizeof(_ParticlePool) * static_cast<size_t>(missing);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages == MAP_FAILED) {
+        while (freePools.count < count)
+            pushFree(new _ParticlePool());
+        return;
     }
+    auto* pools = static_cast<_ParticlePool*>(pages);
+    for (int i = 0; i < missing; ++i)
+        pushFree(new (&pools[i]) _ParticlePool(OnZeroPages{}));
 }
 
 // Only slots below the high-water mark can differ from a new pool.
 void _ParticlePool::makeClean() {
-    for (int i = 0; i < highWater; ++i) {
-        _Particle& p = slots[i];
-        for (int k = 0; k < 3; ++k)
-            p.position[k] = p.velocity[k] = p.direction[k] = 0.0f;
-        p.heading = 0.0f;
-        p.radius = 1.0f;
-        for (float& c : p.colour)
-            c = 0.0f;
-        p.life = 0;
-        p.lifeLeft = 0;
-        for (int k = 0; k < 3; ++k)
-            pointPositions[i * 3 + k] = 0.0f;
-        for (int k = 0; k < 4; ++k)
-            pointColours[i * 4 + k] = 0.0f;
-        batchIndices[i] = 0;
-    }
+    const size_t used = static_cast<size_t>(highWater);
+    std::memset(slots, 0, used * sizeof(_Particle));
+    std::memset(pointPositions, 0, used * 3 * sizeof(float));
+    std::memset(pointColours, 0, used * 4 * sizeof(float));
+    std::memset(batchIndices, 0, used * sizeof(uint16_t));
     cursor = 0;
     highWater = 0;
 }

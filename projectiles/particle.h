@@ -3,41 +3,55 @@
 // when it is destroyed, so releasing a wave allocates no particle memory.
 #pragma once
 
-#include "machines/character.h"
+#include <cstdint>
 
-class _Particle : public _Character {
+// One point on the ground plane. A plain record without constructor, so that
+// a pool's slots cost nothing until they are first written.
+class _Particle {
   public:
+    float position[3];
+    float velocity[3];
+    float radius;    // point size in pixels, times two
     float colour[4]; // RGBA at full life
     int life;        // frames
     int lifeLeft;    // frames, 0 = free slot
-
-    _Particle();
-    void draw() override {} // particles are drawn by their pool
 };
 
 class _ParticlePool {
   public:
     static constexpr int kSlots = 2048;
+    // The counters come first, so a reserved pool that is never emitted into
+    // keeps only its first page resident.
+    int cursor;
+    int highWater; // slots from here on have not been used since the pool was made clean
+    _ParticlePool* nextFree;
+    bool reserved; // lives in the reserve's pages: never deleted
     _Particle slots[kSlots];
     float pointPositions[kSlots * 3];
     float pointColours[kSlots * 4];
     uint16_t batchIndices[kSlots];
-    int cursor;
-    int highWater; // slots from here on have not been used since the pool was made clean
-    _ParticlePool* nextFree;
 
+    // Every slot free and every array zeroed.
     _ParticlePool();
     // A clean pool (as just constructed), from the free list when it has one.
     static _ParticlePool* acquire();
     // Back to the free list, cleaned.
     static void release(_ParticlePool* pool);
     // Tops the free list up to `count` pools, so that many machines can be
-    // spawned later without allocating.
+    // spawned later without allocating. The pools are laid out in one
+    // reservation of zero pages from the kernel: only the pages a run writes
+    // to become resident.
     static void reserve(int count);
-    // Every slot free and zeroed, cursor 0: the state of a new pool.
+    // Every slot below the high-water mark zeroed, cursor 0: the state of a
+    // new pool.
     void makeClean();
     void emit(int count, float x, float y, float z, float spawnRadius, float vx, float vy, float vz,
               float speedSpread, float size, int life, float r, float g, float b, float a);
     void update();
     void draw();
+
+  private:
+    struct OnZeroPages {};
+    // Sets the counters only: the arrays are already zero.
+    explicit _ParticlePool(OnZeroPages);
 };

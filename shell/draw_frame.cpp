@@ -10,6 +10,7 @@
 #include "projectiles/item.h"
 #include "shell/camera.h"
 #include "shell/game.h"
+#include "shell/pause.h"
 #include "shell/title_screen.h"
 #include "text/dot_text.h"
 #include "world/field.h"
@@ -280,6 +281,7 @@ void Game::drawFrame() {
             drawTitleScreen();
         }
 
+        drawPauseBanner();
         if (state != Title) drawRadar();
     }
     windowSystem().swapBuffers();

@@ -2,6 +2,7 @@
 
 #include "platform/window_system.h"
 #include "shell/game.h"
+#include "shell/pause.h"
 
 int lastTick = 0;
 int lastReport = 0;
@@ -40,7 +41,7 @@ void onIdle() {
         return;
     }
 
-    theGame->update();
+    stepGame(*theGame); // the pads, pause, then the update unless paused
 
     if (skipDraw) {
         skipDraw = false;

@@ -2,83 +2,95 @@
 
 #include "audio/sound_volume.h"
 #include "machines/player.h"
+#include "platform/key_bindings.h"
 #include "shell/game.h"
-
-int characterKeyBit(int character) {
-    switch (character & 0xFF) {
-    case 'Z':
-    case 'z':
-        return KEY_Z;
-    case 'X':
-    case 'x':
-        return KEY_X;
-    case 'V':
-    case 'v':
-        return KEY_V;
-    case ' ':
-        return KEY_SPACE;
-    case 27:
-        return KEY_ESC;
-    default:
-        return 0;
-    }
-}
-
-int specialKeyBit(int code) {
-    switch (code) {
-    case SPECIAL_LEFT:
-        return KEY_LEFT;
-    case SPECIAL_UP:
-        return KEY_UP;
-    case SPECIAL_RIGHT:
-        return KEY_RIGHT;
-    case SPECIAL_DOWN:
-        return KEY_DOWN;
-    default:
-        return 0;
-    }
-}
+#include "shell/input.h"
+#include "shell/pause.h"
 
 namespace {
-// M mutes and unmutes all sound; it is not part of the key word. A held key
-// repeats its presses, so only the first press after a release counts.
-bool muteKeyHeld = false;
-bool muteKey(Game& game, int character, bool down) {
-    if ((character & 0xFF) != 'm' && (character & 0xFF) != 'M') return false;
-    if (down && !muteKeyHeld) {
+
+// The key-word bit of each action that has one.
+const int kActionKeyBits[kKeyActionCount] = {
+    KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_Z, KEY_X, KEY_V, 0, KEY_SPACE, KEY_ESC, 0, 0,
+};
+
+const int kDirections = 1 << ActionLeft | 1 << ActionUp | 1 << ActionRight | 1 << ActionDown;
+
+int keyBits(int actions) {
+    int bits = 0;
+    for (int a = 0; a < kKeyActionCount; ++a)
+        if (actions & (1 << a)) bits |= kActionKeyBits[a];
+    return bits;
+}
+
+int characterActions(int character) {
+    return keyBindings().character[character & 0xFF];
+}
+
+int specialActions(int code) {
+    return code >= 0 && code < 256 ? keyBindings().special[code] : 0;
+}
+
+// The modifier keys' own events never start hovering, whatever the modifier
+// state says (the library reports it as it was before the event); nor do the
+// hover keys' own.
+void setHovering(Game& game, bool modifierKey, bool hoverKey, bool hoverHeld) {
+    keyboardHovering(game, hoverHeld && !modifierKey && !hoverKey);
+}
+
+// The mute key mutes and unmutes all sound. A held key repeats its presses,
+// so only the first press after a release counts.
+void muteKey(Game& game, bool down) {
+    static bool held = false;
+    if (down && !held) {
         soundVolume().muted = !soundVolume().muted;
         applySoundVolume(game.sounds, game.music);
     }
-    muteKeyHeld = down;
-    return true;
+    held = down;
 }
+
+void press(Game& game, int actions, bool down) {
+    if (actions & (1 << ActionPause)) down ? pauseKeyDown() : pauseKeyUp();
+    if (actions & (1 << ActionMute)) muteKey(game, down);
+    if (down)
+        keyboardKeysDown(game, keyBits(actions));
+    else
+        keyboardKeysUp(game, keyBits(actions));
+}
+
 } // namespace
 
-void keyDown(Game& game, int character) {
-    if (muteKey(game, character, true)) return;
-    game.keys |= characterKeyBit(character);
+int characterKeyBit(int character) {
+    return keyBits(characterActions(character));
 }
 
-void keyUp(Game& game, int character) {
-    if (muteKey(game, character, false)) return;
-    game.keys &= ~characterKeyBit(character);
+int specialKeyBit(int code) {
+    return keyBits(specialActions(code));
 }
 
-namespace {
-// The modifier keys' own events never start hovering, whatever the modifier
-// state says (the library reports it as it was before the event).
-void setHovering(Game& game, int code, bool shiftHeld) {
-    bool modifierKey = code >= SPECIAL_SHIFT_L && code <= SPECIAL_ALT_R;
-    game.player->hovering = shiftHeld && !modifierKey;
-}
-} // namespace
-
-void specialDown(Game& game, int code, bool shiftHeld) {
-    game.keys |= specialKeyBit(code);
-    setHovering(game, code, shiftHeld);
+void keyDown(Game& game, int character, bool hoverHeld) {
+    const int actions = characterActions(character);
+    press(game, actions, true);
+    // A direction moved to a character key steers under the SHIFT rule too.
+    if (actions & kDirections) setHovering(game, false, actions & (1 << ActionHover), hoverHeld);
 }
 
-void specialUp(Game& game, int code, bool shiftHeld) {
-    game.keys &= ~specialKeyBit(code);
-    setHovering(game, code, shiftHeld);
+void keyUp(Game& game, int character, bool hoverHeld) {
+    const int actions = characterActions(character);
+    press(game, actions, false);
+    if (actions & kDirections) setHovering(game, false, actions & (1 << ActionHover), hoverHeld);
+}
+
+void specialDown(Game& game, int code, bool hoverHeld) {
+    const int actions = specialActions(code);
+    press(game, actions, true);
+    setHovering(game, code >= SPECIAL_SHIFT_L && code <= SPECIAL_ALT_R,
+                actions & (1 << ActionHover), hoverHeld);
+}
+
+void specialUp(Game& game, int code, bool hoverHeld) {
+    const int actions = specialActions(code);
+    press(game, actions, false);
+    setHovering(game, code >= SPECIAL_SHIFT_L && code <= SPECIAL_ALT_R,
+                actions & (1 << ActionHover), hoverHeld);
 }

@@ -1,5 +1,6 @@
 // The keyboard callbacks' logic, free of the window library: character and
-// special-key codes in, the key word and the player's hover flag out.
+// special-key codes in, through the key bindings, the keyboard's side of the
+// key word, the pause key and the player's hover flag out.
 #pragma once
 
 class Game;
@@ -14,13 +15,14 @@ enum : int {
     SPECIAL_ALT_R = 117, // 112..117: left/right SHIFT, CTRL, ALT
 };
 
-// Key-word bit of a character (its low 8 bits) or 0 when it maps to nothing.
+// Key-word bits of a character (its low 8 bits) or of a special-key code, 0
+// when it is bound to none.
 int characterKeyBit(int character);
-// Key-word bit of an arrow's special code, or 0.
 int specialKeyBit(int code);
 
-void keyDown(Game& game, int character);
-void keyUp(Game& game, int character);
-// shiftHeld: whether a physical SHIFT key is held at this event.
-void specialDown(Game& game, int code, bool shiftHeld);
-void specialUp(Game& game, int code, bool shiftHeld);
+// hoverHeld: whether a hover key (SHIFT unless rebound) is physically held at
+// this event. Special keys and keys bound to a direction set hovering to it.
+void keyDown(Game& game, int character, bool hoverHeld);
+void keyUp(Game& game, int character, bool hoverHeld);
+void specialDown(Game& game, int code, bool hoverHeld);
+void specialUp(Game& game, int code, bool hoverHeld);

@@ -117,10 +117,10 @@ TEST(KeyEvents, SequencesSetTheKeyWordAndHovering) {
         for (const Step& step : s.steps) {
             switch (step.kind) {
             case Down:
-                keyDown(game, step.code);
+                keyDown(game, step.code, step.shift);
                 break;
             case Up:
-                keyUp(game, step.code);
+                keyUp(game, step.code, step.shift);
                 break;
             case SpecialDown:
                 specialDown(game, step.code, step.shift);
@@ -139,7 +139,7 @@ TEST(KeyEvents, SequencesSetTheKeyWordAndHovering) {
 TEST(KeyEvents, CharacterKeysLeaveHoveringAlone) {
     TestGame t;
     t.game->player->hovering = true;
-    keyDown(*t.game, 'z');
-    keyUp(*t.game, 'z');
+    keyDown(*t.game, 'z', true);
+    keyUp(*t.game, 'z', false);
     EXPECT_TRUE(t.game->player->hovering);
 }

@@ -2,12 +2,14 @@
 // samples the game writes, which stay as they are.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "audio/music_stream.h"
 #include "audio/sound_bank.h"
 #include "audio/sound_volume.h"
 #include "platform/data_path.h"
+#include "platform/key_bindings.h"
 #include "platform/settings.h"
 #include "platform/wave_out_recording.h"
 #include "shell/keys.h"
@@ -84,8 +86,9 @@ TEST_F(SoundVolumeTest, SamplesAreWrittenAsAtFullVolume) {
     EXPECT_TRUE(written[0] == written[1]);
 }
 
-// M toggles the mute of every open stream, once per press however long it is
-// held, and never reaches the key word.
+// The mute key (M unless bound otherwise) toggles the mute of every open
+// stream, once per press however long it is held, and never reaches the key
+// word.
 TEST_F(SoundVolumeTest, MKeyMutesAndUnmutesWhatIsOpen) {
     soundVolume().music = 50;
     TestGame t; // no sounds in its own folder: give it the built ones
@@ -119,14 +122,27 @@ TEST_F(SoundVolumeTest, MKeyMutesAndUnmutesWhatIsOpen) {
     };
     for (const Step& s : steps) {
         if (s.down)
-            keyDown(game, s.key);
+            keyDown(game, s.key, false);
         else
-            keyUp(game, s.key);
+            keyUp(game, s.key, false);
         EXPECT_EQ(soundVolume().muted, s.muted);
         EXPECT_EQ(gainsNow(), s.muted ? silent : full);
         EXPECT_EQ(game.keys, 0);
     }
-    keyUp(game, 'm');
+    keyUp(game, 'm', false);
+
+    // Bound to N in [keys]: N mutes, M no longer does.
+    KeyLists lists;
+    lists.list[ActionMute] = std::string("n");
+    setKeyBindings(bindKeys(lists));
+    keyDown(game, 'm', false);
+    keyUp(game, 'm', false);
+    EXPECT_TRUE(soundVolume().muted);
+    keyDown(game, 'n', false);
+    keyUp(game, 'n', false);
+    EXPECT_FALSE(soundVolume().muted);
+    EXPECT_EQ(gainsNow(), full);
+    setKeyBindings(bindKeys(KeyLists()));
 }
 
 } // namespace

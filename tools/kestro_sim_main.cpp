@@ -19,9 +19,13 @@
 #include "platform/data_path.h"
 #include "platform/headless_gl.h"
 #include "platform/headless_window_system.h"
+#include "platform/pad_source.h"
+#include "platform/software_rasteriser.h"
 #include "platform/wave_out.h"
 #include "shell/game.h"
+#include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/pause.h"
 #include "tools/kestro-sim/digest.h"
 #include "tools/kestro-sim/key_script.h"
 #include "tools/kestro-sim/pilot.h"
@@ -32,7 +36,10 @@ namespace {
 
 const char* const kUsage =
     "usage: kestro-sim [options]\n"
-    "  --keys FILE          timed key events (lines '<frame> down|up <key>')\n"
+    "  --keys FILE          timed key events (lines '<frame> down|up <key>'; keys\n"
+    "                       left up right down z x v space esc shift pause, pad\n"
+    "                       buttons pad_left pad_up pad_right pad_down pad_a pad_b\n"
+    "                       pad_x pad_y pad_lb pad_rb pad_lt pad_rt pad_start pad_back)\n"
     "  --pilot easy|normal|cycle  let the built-in pilot play; cycle varies every run\n"
     "                       through an 8-run rotation: EASY keep aided, NORMAL lose,\n"
     "                       NORMAL keep aided, EASY lose, EASY keep, NORMAL lose aided,\n"
@@ -191,19 +198,23 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-// Sends the events a keyboard would deliver to reach the wanted key set.
+// Sends the events a keyboard would deliver to reach the wanted key set, and
+// holds the pad's buttons.
 struct KeyDriver {
     bool shift = false;
+    HeldPadSource pad;
 
     void send(Game& game, const std::string& key, bool down) {
         static const std::map<std::string, int> characters = {
-            {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}};
+            {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}, {"pause", 'p'}};
         static const std::map<std::string, int> specials = {{"left", SPECIAL_LEFT},
                                                             {"up", SPECIAL_UP},
                                                             {"right", SPECIAL_RIGHT},
                                                             {"down", SPECIAL_DOWN},
                                                             {"shift", SPECIAL_SHIFT_L}};
-        if (key == "shift") {
+        if (int button = padButtonNamed(key)) {
+            pad.held = down ? pad.held | button : pad.held & ~button;
+        } else if (key == "shift") {
             // The window library reports SHIFT itself without modifier state.
             shift = down;
             if (down)
@@ -212,9 +223,9 @@ struct KeyDriver {
                 specialUp(game, SPECIAL_SHIFT_L, false);
         } else if (auto c = characters.find(key); c != characters.end()) {
             if (down)
-                keyDown(game, c->second);
+                keyDown(game, c->second, shift);
             else
-                keyUp(game, c->second);
+                keyUp(game, c->second, shift);
         } else if (auto s = specials.find(key); s != specials.end()) {
             if (down)
                 specialDown(game, s->second, shift);
@@ -296,7 +307,10 @@ int main(int argc, char** argv) {
     if (!soundFolder.empty()) symlink(soundFolder.c_str(), (folder + "snd").c_str());
     setDataFolder(folder);
 
+    // The same rasteriser threads as the game's window gets.
+    chooseSoftwareRasteriserThreads();
     HeadlessGl* gl = sharedHeadlessGl(&error);
+    restoreSoftwareRasteriserEnvironment();
     if (!gl) {
         std::fprintf(stderr, "kestro-sim: no headless OpenGL: %s\n", error.c_str());
         return 2;
@@ -328,6 +342,9 @@ int main(int argc, char** argv) {
     };
     chooseRun();
     KeyDriver keys;
+    // An idle pad changes nothing: the pad is always there, its buttons
+    // held only by the script.
+    setPadSource(&keys.pad);
     WorldDigest digest;
     RunProfile profile;
     size_t nextEvent = 0;
@@ -348,8 +365,8 @@ int main(int argc, char** argv) {
         window.now += 17;
         int stateBefore = game.state;
         double started = options.profile ? threadCpuMs() : 0;
-        game.update();
-        if (options.profile) {
+        const bool updated = stepGame(game);
+        if (options.profile && updated) {
             double ms = threadCpuMs() - started;
             if (stateBefore == SetUp)
                 profile.setUpMs = ms;
@@ -361,14 +378,17 @@ int main(int argc, char** argv) {
         if (aided) keepPlayerWhole(game);
         ++frame;
         started = options.profile ? nowMs() : 0;
+        const double startedCpu = options.profile ? threadCpuMs() : 0;
         game.drawFrame();
         // A window's buffer swap waits for the frame to be drawn. Without that
         // wait the software rasteriser queues frames on its worker threads,
         // whose allocator arenas grew the process from 150 MB to over 1 GB
         // within three runs.
         glFinish();
-        if (options.profile) profile.addDraw(nowMs() - started);
-        digest.foldFrame(game);
+        if (options.profile) profile.addDraw(nowMs() - started, threadCpuMs() - startedCpu);
+        // A paused span leaves no trace: the run after it digests as if
+        // it had never paused.
+        if (updated) digest.foldFrame(game);
 
         if (options.trace)
             std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64

@@ -18,6 +18,38 @@ golden=(
   "fuel_death|--keys $here/fuel_death.keys --frames 20000 --until title|summary state=Title phase=1 difficulty=0 allyLost=0 score=0 frames=5961 digest=b62c10a357412fb3"
 )
 
+# SHA-256 of frames written as PNG files, from the golden runs and from a
+# pilot run with explosions on the screen (frame 745): a change that only
+# makes drawing cheaper must leave every pixel as it was. Drawn by Mesa's
+# llvmpipe and written by libpng as on Debian 12.
+shots=(
+  "title|--keys $here/title.keys --frames 301|2:a322ea0c8872932c0c136082bf03bdc40801984c999d2f3027c6decc4e970947 150:7d9ed3267f90e90166ae33e374eea696f1f67563a8723b2f82706053fe97815b 300:09f49ac10d19911c97fccf114b0e4e293e6e18bcf6fed2c26b77bc59c74e8267"
+  "start|--keys $here/start.keys --frames 900|120:d11c8dcd6a60b3db91a762f8e1a573f9a2cac97aabe83ed93a2c87d083b519fc 450:6674ae50b4056e883804c06edb29a7e7b3b2731c303ea9a0424eb0c8028e09dc 900:d1947e1086a42eb92ec9cb4a2ca0c00aaa342def15ef6ac5ed224cf8d4fcf23a"
+  "fight|--keys $here/fight.keys --frames 900|100:ef791558a97114c45ec3930e086a0a4d7406b283b870efba400629001747f8e7 300:4b2320e4bfd23b402fd05100fb9c21552e6b064f337917943329e5bcf11e6bf6 600:e24e3d04b5c39b4c0cb44fc6a7331f499242492f248f6764aca6eb3feb657fc3 900:a3f7f2670e0bfdf4959d4a9d626ad755e9ae26c65a52771a709a3d222b87c15e"
+  "pilot|--pilot normal --frames 1010|745:1d448787c36fad3a2f295ee9041ec9fb9e80279edfa6c0661685684b0bccae97 1010:c70ffe20cb9b2598fbee0c31cceee2f6004530d4a26c05a9483bceeb816d2901"
+)
+
+# check_shots <rasteriser threads> <row names...>: every listed frame of those
+# rows as its hash says.
+check_shots() {
+  local threads=$1 row name args expected e frame hash
+  shift
+  for row in "${shots[@]}"; do
+    IFS='|' read -r name args expected <<<"$row"
+    [[ " $* " == *" $name "* ]] || continue
+    local shot_args=()
+    for e in $expected; do shot_args+=(--shot "${e%%:*}:$work/$name-${e%%:*}.png"); done
+    LP_NUM_THREADS=$threads "$sim" $args --data "$work" "${shot_args[@]}" >/dev/null ||
+      fail "$name: kestro-sim exited with $?"
+    for e in $expected; do
+      frame=${e%%:*}
+      hash=$(sha256sum <"$work/$name-$frame.png" | cut -d' ' -f1)
+      [ "$hash" = "${e#*:}" ] || fail "$name: frame $frame drew differently ($threads rasteriser threads): $hash"
+    done
+    echo "ok $name, $threads rasteriser thread(s)"
+  done
+}
+
 # The phases seen in a trace, each once, in order of first appearance.
 phases() { sed -n 's/.* phase=\([0-9]*\).*/\1/p' <<<"$1" | uniq | tr '\n' ' ' | sed 's/ $//'; }
 
@@ -53,6 +85,11 @@ golden_digests)
     echo "ok $name"
   done
   ;;
+frames_unchanged)
+  check_shots "${LP_NUM_THREADS:-1}" title start fight pilot
+  # The game picks its own thread count: the pixels must not depend on it.
+  check_shots 2 pilot
+  ;;
 same_run_same_digests)
   a=$("$sim" --pilot normal --frames 3000 --trace --data "$work/a")
   b=$("$sim" --pilot normal --frames 3000 --trace --data "$work/b")
@@ -78,6 +115,27 @@ key_script_errors)
   grep -q 'line 2' <<<"$err" || fail "the error must name line 2: $err"
   "$sim" --frames 5 --until nowhere >/dev/null 2>&1 && fail "--until nowhere must be refused"
   echo ok
+  ;;
+# A paused span leaves no trace in the run: the fight paused for 300 frames
+# in the middle (keys held through the pause), every later event 300 frames
+# later, ends with the fight's own digest. The same fight on the pad's
+# buttons instead of the keys is the same run too.
+pause_and_pad_replays)
+  awk '/^[0-9]/ && $1 >= 400 { $1 += 300 } { print }
+       END { print "400 down pause"; print "401 up pause"; print "700 down pause"; print "701 up pause" }' \
+    "$here/fight.keys" >"$work/paused.keys"
+  sed -E 's/ space$/ pad_start/; s/ right$/ pad_right/; s/ z$/ pad_a/; s/ up$/ pad_up/; s/ x$/ pad_x/' \
+    "$here/fight.keys" >"$work/pad.keys"
+  grep -q 'pad_start' "$work/pad.keys" || fail "the pad script has no pad buttons"
+  plain=$(summary "$("$sim" --keys "$here/fight.keys" --frames 900 --data "$work/a")")
+  paused=$(summary "$("$sim" --keys "$work/paused.keys" --frames 1200 --data "$work/b" \
+    --shot 550:"$work/paused.png")")
+  pad=$(summary "$("$sim" --keys "$work/pad.keys" --frames 900 --data "$work/c")")
+  [ "$(field score "$plain")" -gt 0 ] || fail "the fight scored nothing: $plain"
+  [ "${paused% frames=*}" = "${plain% frames=*}" ] || fail "paused run: '$paused', fight: '$plain'"
+  [ "$(field digest "$paused")" = "$(field digest "$plain")" ] || fail "paused run: '$paused', fight: '$plain'"
+  [ "$pad" = "$plain" ] || fail "pad run: '$pad', keyboard run: '$plain'"
+  echo "ok $plain"
   ;;
 # The pilot flies well enough to clear every wave, but the fortress's guns
 # still shoot it down: these runs take the hit-point aid (--invulnerable).

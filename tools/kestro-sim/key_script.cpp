@@ -2,11 +2,30 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
+
+#include "platform/pad_source.h"
+
+int padButtonNamed(const std::string& key) {
+    static const std::pair<const char*, int> buttons[] = {
+        {"pad_left", PAD_LEFT},        {"pad_up", PAD_UP},
+        {"pad_right", PAD_RIGHT},      {"pad_down", PAD_DOWN},
+        {"pad_a", PAD_SOUTH},          {"pad_b", PAD_EAST},
+        {"pad_x", PAD_WEST},           {"pad_y", PAD_NORTH},
+        {"pad_lb", PAD_LEFT_SHOULDER}, {"pad_rb", PAD_RIGHT_SHOULDER},
+        {"pad_lt", PAD_LEFT_TRIGGER},  {"pad_rt", PAD_RIGHT_TRIGGER},
+        {"pad_start", PAD_START},      {"pad_back", PAD_BACK},
+    };
+    for (auto [name, bit] : buttons)
+        if (key == name) return bit;
+    return 0;
+}
 
 bool isKnownKeyName(const std::string& key) {
-    static const char* const names[] = {"left", "up", "right", "down", "z",
-                                        "x",    "v",  "space", "esc",  "shift"};
-    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return key == n; });
+    static const char* const names[] = {"left", "up",    "right", "down",  "z",    "x",
+                                        "v",    "space", "esc",   "shift", "pause"};
+    return padButtonNamed(key) != 0 ||
+           std::any_of(std::begin(names), std::end(names), [&](const char* n) { return key == n; });
 }
 
 bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::string& error) {

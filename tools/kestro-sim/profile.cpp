@@ -135,14 +135,30 @@ void RunProfile::addUpdate(double ms, int phase, int state) {
     }
 }
 
+void RunProfile::addDraw(double wallMs, double cpuMs) {
+    drawMs.push_back(wallMs);
+    drawCpuMs.push_back(cpuMs);
+    if (wallMs > worstDrawMs) {
+        worstDrawMs = wallMs;
+        worstDrawFrame = static_cast<long>(drawMs.size());
+    }
+    if (cpuMs > worstDrawCpuMs) {
+        worstDrawCpuMs = cpuMs;
+        worstDrawCpuFrame = static_cast<long>(drawCpuMs.size());
+    }
+}
+
 void RunProfile::print() const {
     std::printf("profile updates=%zu update_mean_ms=%.4f update_p99_ms=%.4f update_max_ms=%.4f "
                 "max_at_frame=%ld max_in_phase=%d max_in_state=%d\n",
                 updateMs.size(), mean(updateMs), percentile(updateMs, 0.99), worstMs, worstFrame,
                 worstPhase, worstState);
-    std::printf("profile draw_mean_ms=%.4f draw_p99_ms=%.4f draw_max_ms=%.4f\n", mean(drawMs),
-                percentile(drawMs, 0.99),
-                drawMs.empty() ? 0.0 : *std::max_element(drawMs.begin(), drawMs.end()));
+    std::printf(
+        "profile draw_mean_ms=%.4f draw_p99_ms=%.4f draw_max_ms=%.4f draw_max_at_frame=%ld\n",
+        mean(drawMs), percentile(drawMs, 0.99), worstDrawMs, worstDrawFrame);
+    std::printf("profile draw_cpu_mean_ms=%.4f draw_cpu_p99_ms=%.4f draw_cpu_max_ms=%.4f "
+                "draw_cpu_max_at_frame=%ld\n",
+                mean(drawCpuMs), percentile(drawCpuMs, 0.99), worstDrawCpuMs, worstDrawCpuFrame);
     std::printf("profile setup_update_ms=%.3f new_game_ms=%.3f heap_peak_mb=%.2f "
                 "peak_rss_mb=%.1f\n",
                 setUpMs, newGameMs, static_cast<double>(heapPeak()) / 1048576.0,

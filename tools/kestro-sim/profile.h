@@ -19,7 +19,10 @@ long residentKb();
 class RunProfile {
   public:
     void addUpdate(double ms, int phase, int state);
-    void addDraw(double ms) { drawMs.push_back(ms); }
+    // One frame's drawing: wall time and the main thread's CPU time, which
+    // with LP_NUM_THREADS=0 (the rasteriser on the calling thread) is the
+    // frame's whole drawing cost, whatever else the machine runs.
+    void addDraw(double wallMs, double cpuMs);
     double setUpMs = 0;
     double newGameMs = 0;
     void print() const;
@@ -27,10 +30,15 @@ class RunProfile {
   private:
     std::vector<double> updateMs;
     std::vector<double> drawMs;
+    std::vector<double> drawCpuMs;
     double worstMs = 0;
     int worstPhase = 0;
     int worstState = 0;
     long worstFrame = 0;
+    double worstDrawMs = 0;
+    long worstDrawFrame = 0;
+    double worstDrawCpuMs = 0;
+    long worstDrawCpuFrame = 0;
 };
 
 double nowMs();

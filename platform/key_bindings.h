@@ -1,0 +1,57 @@
+// Which keys do what: each action bound to one or more keys by X keysym name
+// ("z", "Left", "Shift_L"), turned into tables indexed by the codes the
+// window library's key callbacks receive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum KeyAction : int {
+    ActionLeft,
+    ActionUp,
+    ActionRight,
+    ActionDown,
+    ActionShot,
+    ActionMissile,
+    ActionZoom,
+    ActionHover,
+    ActionStart,
+    ActionBack,
+    ActionPause,
+    ActionMute,
+    kKeyActionCount
+};
+
+struct KeyActionName {
+    const char* name;     // as in the [keys] section of settings.ini
+    const char* defaults; // the keys it has unless set
+};
+extern const KeyActionName keyActionNames[kKeyActionCount];
+
+// Key lists as written in settings.ini, one per action.
+struct KeyLists {
+    std::string list[kKeyActionCount];
+    KeyLists(); // every action's defaults
+};
+
+struct KeyBindings {
+    // What each key does, as bits (1 << KeyAction): a character callback's
+    // code (its low 8 bits), a special-key callback's code.
+    int character[256] = {};
+    int special[256] = {};
+    // The hover keys' keysyms: hovering asks whether one is physically held.
+    static constexpr int kMaxHoverKeys = 8;
+    unsigned long hoverKeysyms[kMaxHoverKeys] = {};
+    int hoverKeyCount = 0;
+};
+
+// Whether the text is a list of key names this game can bind, comma
+// separated: each an X keysym name of a key the window library reports, and
+// never F11, which always toggles fullscreen. `why` names the first problem.
+bool validKeyList(std::string_view text, std::string* why = nullptr);
+// The tables for the lists; an invalid list binds its action's defaults.
+KeyBindings bindKeys(const KeyLists& lists);
+
+// The bindings the key callbacks use: the defaults until set.
+const KeyBindings& keyBindings();
+void setKeyBindings(const KeyBindings& bindings);

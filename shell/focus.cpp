@@ -1,0 +1,7 @@
+#include "shell/focus.h"
+
+#include "shell/pause.h"
+
+void onFocusLost(Game& game) {
+    pauseForFocusLoss(game);
+}

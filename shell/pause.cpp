@@ -1,0 +1,71 @@
+#include "shell/pause.h"
+
+#include "audio/music_stream.h"
+#include "machines/player.h"
+#include "platform/pad_source.h"
+#include "shell/game.h"
+#include "shell/input.h"
+#include "text/dot_text.h"
+
+PauseControl pauseControl;
+
+namespace {
+
+_DotText* pauseText = nullptr; // built on the first pause, kept until exit
+
+} // namespace
+
+void pauseKeyDown() {
+    if (!pauseControl.keyHeld && !pauseControl.keyReleased) ++pauseControl.presses;
+    pauseControl.keyHeld = true;
+}
+
+void pauseKeyUp() {
+    pauseControl.keyHeld = false;
+    pauseControl.keyReleased = true;
+}
+
+void setPaused(Game& game, bool paused) {
+    if (paused && game.state != Playing) return;
+    if (paused == pauseControl.paused) return;
+    pauseControl.paused = paused;
+    if (game.music) game.music->setPaused(paused);
+    if (paused && !pauseText) {
+        pauseText = new _DotText;
+        pauseText->build("PAUSE", 5, 0.05f);
+    }
+}
+
+void pauseForFocusLoss(Game& game) {
+    if (pauseControl.onFocusLoss) setPaused(game, true);
+}
+
+bool stepGame(Game& game) {
+    const int padBefore = input.padButtons;
+    pollPads(game);
+    const bool startPressed = (input.padButtons & PAD_START) && !(padBefore & PAD_START);
+    const bool keyPressed = pauseControl.presses > 0;
+    pauseControl.presses = 0;
+    pauseControl.keyReleased = false;
+    // Start on the title is SPACE (the key word has it); here only in a run.
+    if ((startPressed || keyPressed) && game.state == Playing)
+        setPaused(game, !pauseControl.paused);
+    if (pauseControl.paused && (game.keys & KEY_ESC)) setPaused(game, false);
+    if (pauseControl.paused) return false;
+
+    const _Player* player = game.player;
+    const int hpBefore = player->hp;
+    game.update();
+    rumbleForHit(game, player, hpBefore);
+    return true;
+}
+
+void drawPauseBanner() {
+    if (!pauseControl.paused || !pauseText) return;
+    const float colour[4] = {1.0f, 0.85f, 0.45f, 1.0f};
+    pauseText->draw2D(0.0f, 0.0f, 0.08f, 1.0f, colour);
+}
+
+void resetPause() {
+    pauseControl = PauseControl{};
+}
