@@ -5,6 +5,7 @@
 #include "projectiles/bullet.h"
 #include "projectiles/particle.h"
 #include "shell/camera.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "text/dot_text.h"
 
@@ -180,7 +181,7 @@ void _Machine::drawChain(bool radar, bool groundPass) {
                 fill[i] += minF(1.0f - fill[i], 0.5f) * 0.6f;
             }
         }
-        glLineWidth(radar ? 1.0f : 2.0f);
+        display().lineWidth(radar ? 1.0f : 2.0f);
         if (shape == 0) {
             glVertexPointer(3, GL_FLOAT, 0, vertices);
             glColor4fv(fill);

@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 #include "platform/software_rasteriser.h"
 #include "platform/window_icon.h"
+#include "shell/display.h"
 #include "shell/focus.h"
 #include "shell/frame_loop.h"
 #include "shell/game.h"
@@ -44,6 +45,9 @@ void specialUpCallback(int key, int, int) {
 }
 void specialCallback(int key, int, int) {
     specialDown(*theGame, key, glutSystem.shiftHeld());
+}
+void reshapeCallback(int width, int height) {
+    display().setWindowSize(width, height);
 }
 
 // Gamepads, read before every update. A machine without a joystick layer
@@ -84,6 +88,7 @@ int runGlutGame(const LaunchOptions& options) {
     glutKeyboardUpFunc(keyboardUpCallback);
     glutSpecialUpFunc(specialUpCallback);
     glutSpecialFunc(specialCallback);
+    glutReshapeFunc(reshapeCallback);
 
     setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
 
@@ -96,7 +101,7 @@ int runGlutGame(const LaunchOptions& options) {
 
     theGame = new Game();
 
-    glViewport(0, 0, 640, 480);
+    display().viewport(0, 0, 640, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -165,7 +165,7 @@ void HeadlessGl::readAll(uint8_t* out) {
     glReadPixels(0, 0, drawableWidth, drawableHeight, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
-HeadlessGl* sharedHeadlessGl(std::string* error) {
+HeadlessGl* sharedHeadlessGl(std::string* error, int width, int height) {
     // Kept for the life of the process: tearing EGL down from a static
     // destructor races the driver's own exit handlers.
     static HeadlessGl* gl = new HeadlessGl;
@@ -173,7 +173,7 @@ HeadlessGl* sharedHeadlessGl(std::string* error) {
     static std::string reason;
     if (!tried) {
         tried = true;
-        if (!gl->create(640, 480, reason)) reason = "headless OpenGL unavailable: " + reason;
+        if (!gl->create(width, height, reason)) reason = "headless OpenGL unavailable: " + reason;
     }
     if (!gl->valid()) {
         if (error != nullptr) *error = reason;

@@ -40,6 +40,7 @@ class HeadlessGl {
     int drawableHeight = 0;
 };
 
-// The one process-wide context, created on first use at 640 x 480 and made
-// current. Returns nullptr (with the reason in `error`) when EGL is missing.
-HeadlessGl* sharedHeadlessGl(std::string* error = nullptr);
+// The one process-wide context, created on first use (at the size given
+// then, 640 x 480 unless told) and made current. Returns nullptr (with the
+// reason in `error`) when EGL is missing.
+HeadlessGl* sharedHeadlessGl(std::string* error = nullptr, int width = 640, int height = 480);

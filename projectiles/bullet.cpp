@@ -6,6 +6,7 @@
 
 #include "machines/machine.h"
 #include "machines/player.h"
+#include "shell/display.h"
 #include "shell/game.h"
 
 namespace {
@@ -443,8 +444,8 @@ void _BulletHolder::drawRangeLine() {
     glVertexPointer(3, GL_FLOAT, 0, lineVertices);
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_FLOAT, 0, lineColours);
-    glLineWidth(bulletType == 8 ? 9.0f : 3.0f);
+    display().lineWidth(bulletType == 8 ? 9.0f : 3.0f);
     glDrawElements(GL_LINE_STRIP, lineIndexCount, GL_UNSIGNED_SHORT, lineIndices);
-    glLineWidth(1.0f);
+    display().lineWidth(1.0f);
     glDisableClientState(GL_COLOR_ARRAY);
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "machines/character.h"
+#include "shell/display.h"
 
 _ParticlePool::_ParticlePool()
     : cursor(0), highWater(0), nextFree(nullptr),
@@ -148,7 +149,7 @@ void _ParticlePool::update() {
 namespace {
 // Point size is half the particle's size, in pixels.
 void flushBatch(float size, const uint16_t* indices, int count) {
-    glPointSize(size * 0.5f);
+    display().pointSize(size * 0.5f);
     glDrawElements(GL_POINTS, count, GL_UNSIGNED_SHORT, indices);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/window_system.h"
 #include "projectiles/item.h"
 #include "shell/camera.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "shell/pause.h"
 #include "shell/title_screen.h"
@@ -96,7 +97,7 @@ void drawTargetArrow(const Game& game) {
 // A vertical bar at the left edge: x -0.98..-0.94, y -0.9..0.9.
 void drawFuelGauge(const _Player& player) {
     const float f = static_cast<float>(player.fuel) / static_cast<float>(player.maxFuel);
-    glLineWidth(1.0f);
+    display().lineWidth(1.0f);
     glVertexPointer(3, GL_FLOAT, 0, quadVertices);
     glPushMatrix();
     glTranslatef(-0.96f, 0.0f, 0.0f);
@@ -126,7 +127,7 @@ void drawRadar() {
     const float x = camera.position[0];
     const float y = camera.position[1];
 
-    glViewport(505, 15, 120, 120);
+    display().viewport(505, 15, 120, 120);
     glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
     glVertexPointer(3, GL_FLOAT, 0, quadVertices);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
@@ -163,7 +164,7 @@ void drawRadar() {
 }
 
 void Game::drawFrame() {
-    glClear(GL_COLOR_BUFFER_BIT);
+    display().beginFrame();
     if (state != SetUp) {
         // Scene, in world units seen through the camera.
         const float zoom = camera->zoom;
@@ -171,7 +172,7 @@ void Game::drawFrame() {
         const float y = camera->position[1];
         const float z = camera->position[2];
 
-        glViewport(0, 0, 640, 480);
+        display().viewport(0, 0, 640, 480);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glScalef(zoom * 0.0015625f, zoom * 0.0020833334f, 1.0f);
@@ -284,5 +285,6 @@ void Game::drawFrame() {
         drawPauseBanner();
         if (state != Title) drawRadar();
     }
+    display().endFrame();
     windowSystem().swapBuffers();
 }

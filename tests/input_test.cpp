@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "machines/enemy.h"
 #include "machines/player.h"
 #include "platform/pad_source.h"
 #include "shell/input.h"
@@ -160,4 +161,22 @@ TEST_F(Input, RumbleWhenThePlayerIsHitWithFuelLeft) {
         rumbleForHit(game(), player, before);
         EXPECT_EQ(pad.rumbles, c.rumbles);
     }
+}
+
+TEST_F(Input, RealHitsInARunRumbleOncePerHitFrame) {
+    startRun();
+    // A fighter of the other side, just ahead, with the player a sitting duck.
+    game().enemies->spawn(game().player, 4, 0, 1, 0.0f, -2300.0f, 0.0f, 4.0f, 1.0f, 0, 50, 0);
+    _Player* player = game().player;
+    int hitFrames = 0;
+    for (int i = 0; i < 3000 && hitFrames < 3; ++i) {
+        player->hp = player->maxHp;
+        player->fuel = player->fuelTarget = player->maxFuel;
+        const int rumbles = pad.rumbles;
+        stepGame(game());
+        const bool hit = player->hp < player->maxHp;
+        hitFrames += hit;
+        EXPECT_EQ(pad.rumbles - rumbles, hit ? 1 : 0) << "frame " << i;
+    }
+    EXPECT_GE(hitFrames, 3) << "the fighter never hit the player";
 }

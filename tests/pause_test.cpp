@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -198,6 +199,8 @@ TEST_F(Pause, FocusLossPausesARunUnlessSetOtherwise) {
 TEST_F(Pause, PausedFrameShowsPauseAtTheCentreOnly) {
     if (!gl) GTEST_SKIP() << "no GL context";
     startRun();
+    for (int i = 0; i < 120; ++i)
+        stepGame(game()); // past the two-second start banner
     auto frame = [&] {
         game().drawFrame();
         std::vector<unsigned char> pixels(640 * 480 * 4);
@@ -210,14 +213,21 @@ TEST_F(Pause, PausedFrameShowsPauseAtTheCentreOnly) {
     stepGame(game());
     ASSERT_TRUE(pauseControl.paused);
     const std::vector<unsigned char> paused = frame();
+    // A pixel counts as changed when a channel moved by more than the
+    // rasteriser's rounding.
     int changed = 0, outside = 0;
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (std::memcmp(&running[(y * 640 + x) * 4], &paused[(y * 640 + x) * 4], 3) != 0) {
-                ++changed;
-                // The banner: five big letters across the middle.
-                if (x < 80 || x > 560 || y < 190 || y > 290) ++outside;
-            }
+        for (int x = 0; x < 640; ++x) {
+            const unsigned char* a = &running[(y * 640 + x) * 4];
+            const unsigned char* b = &paused[(y * 640 + x) * 4];
+            bool differs = false;
+            for (int c = 0; c < 3; ++c)
+                differs = differs || std::abs(int(a[c]) - int(b[c])) > 24;
+            if (!differs) continue;
+            ++changed;
+            // The banner: five big letters across the middle.
+            if (x < 80 || x > 560 || y < 190 || y > 290) ++outside;
+        }
     EXPECT_GT(changed, 1000);
     EXPECT_EQ(outside, 0);
 }

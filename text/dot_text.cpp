@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "shell/camera.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "text/glyph_font.h"
 
@@ -44,7 +45,7 @@ void _DotText::build(const char* text, int length, float spacing) {
 void _DotText::draw2D(float x, float y, float scale, float dotSize, const float colour[4]) {
     if (!points) return;
     glVertexPointer(3, GL_FLOAT, 0, points);
-    glPointSize(scale * 640.0f * 0.0625f * dotSize + 0.5f);
+    display().pointSize(scale * 640.0f * 0.0625f * dotSize + 0.5f);
     glColor4fv(colour);
     glPushMatrix();
     glTranslatef(x, y, 0.0f);
@@ -57,7 +58,7 @@ void _DotText::drawInWorld(float x, float y, float scale, float dotSize, const f
     if (!points) return;
     const _Camera* camera = theGame->camera;
     glVertexPointer(3, GL_FLOAT, 0, points);
-    glPointSize(camera->zoom * scale * 0.0625f * dotSize + 0.5f);
+    display().pointSize(camera->zoom * scale * 0.0625f * dotSize + 0.5f);
     glColor4fv(colour);
     glPushMatrix();
     glTranslatef(x, y, 0.0f);

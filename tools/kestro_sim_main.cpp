@@ -20,8 +20,10 @@
 #include "platform/headless_gl.h"
 #include "platform/headless_window_system.h"
 #include "platform/pad_source.h"
+#include "platform/settings.h"
 #include "platform/software_rasteriser.h"
 #include "platform/wave_out.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "shell/input.h"
 #include "shell/keys.h"
@@ -57,6 +59,10 @@ const char* const kUsage =
     "                       title after a run)\n"
     "  --trace              print the state line after every update\n"
     "  --shot FRAME:FILE    write a PNG of that frame (repeatable)\n"
+    "  --size WxH           draw into a WxH picture, letterboxed as the game's window\n"
+    "                       (default 640x480)\n"
+    "  --render-scale native|1|2|3  draw at the picture's resolution (default) or\n"
+    "                       N x 640 x 480, scaled to the picture\n"
     "  --invulnerable       keep the player's hit points and fuel full\n"
     "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
     "  --profile            time every update and draw; print the figures at the end\n"
@@ -109,6 +115,9 @@ struct Options {
     bool sound = false;
     std::string dataFolder;
     std::map<long, std::string> shots;
+    int width = 640; // pixels
+    int height = 480;
+    int offscreenFactor = 0;
 };
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -177,6 +186,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.sound = true;
         } else if (a == "--invulnerable") {
             o.invulnerable = true;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!parseWindowSize(v, o.width, o.height))
+                return error = "--size takes WIDTHxHEIGHT from 320x240 to 7680x4320", false;
+        } else if (a == "--render-scale") {
+            if (!value(v)) return false;
+            if (v == "native")
+                o.offscreenFactor = 0;
+            else if (v.size() == 1 && v[0] >= '1' && v[0] <= '3')
+                o.offscreenFactor = v[0] - '0';
+            else
+                return error = "--render-scale takes native, 1, 2 or 3", false;
         } else if (a == "--data") {
             if (!value(o.dataFolder)) return false;
         } else if (a == "--shot") {
@@ -309,7 +330,7 @@ int main(int argc, char** argv) {
 
     // The same rasteriser threads as the game's window gets.
     chooseSoftwareRasteriserThreads();
-    HeadlessGl* gl = sharedHeadlessGl(&error);
+    HeadlessGl* gl = sharedHeadlessGl(&error, options.width, options.height);
     restoreSoftwareRasteriserEnvironment();
     if (!gl) {
         std::fprintf(stderr, "kestro-sim: no headless OpenGL: %s\n", error.c_str());
@@ -321,9 +342,11 @@ int main(int argc, char** argv) {
     if (!options.sound) setWaveBackend(&silentWaveBackend());
     double nextUpdateMs = nowMs();
 
+    display().setWindowSize(options.width, options.height);
+    display().setOffscreenFactor(options.offscreenFactor);
     theGame = new Game();
     Game& game = *theGame;
-    glViewport(0, 0, 640, 480);
+    display().viewport(0, 0, 640, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -397,7 +420,7 @@ int main(int argc, char** argv) {
                         game.player->fuel, digest.value);
         if (auto shot = options.shots.find(frame); shot != options.shots.end()) {
             glFinish();
-            if (!writeFramebufferPng(shot->second, 640, 480)) {
+            if (!writeFramebufferPng(shot->second, options.width, options.height)) {
                 std::fprintf(stderr, "kestro-sim: cannot write %s\n", shot->second.c_str());
                 shotFailed = true;
             }

@@ -108,6 +108,37 @@ screenshots_change_nothing)
   done
   echo "ok $plain"
   ;;
+picture_sizes)
+  # At 640 x 480 these frames are the very pictures the game has always drawn
+  # (PNG bytes pinned); at other sizes the same frame is letterboxed and
+  # scaled, and the run itself does not change.
+  run=(--keys "$here/fight.keys" --frames 600)
+  small=$(summary "$("$sim" "${run[@]}" --data "$work/a" --shot 100:"$work/100.png" \
+    --shot 400:"$work/400.png" --shot 600:"$work/600.png")")
+  pinned=("100|ef791558a97114c45ec3930e086a0a4d7406b283b870efba400629001747f8e7"
+    "600|e24e3d04b5c39b4c0cb44fc6a7331f499242492f248f6764aca6eb3feb657fc3")
+  for row in "${pinned[@]}"; do
+    IFS='|' read -r frame digest <<<"$row"
+    got=$(sha256sum "$work/$frame.png" | cut -d' ' -f1)
+    [ "$got" = "$digest" ] || fail "frame $frame at 640x480 changed: sha256 $got"
+  done
+  echo "ok 640x480 frames 100 and 600 as pinned"
+  for size in "1280x960 native" "1920x1080 native" "1920x1080 1" "1280x960 1"; do
+    read -r wh scale <<<"$size"
+    s=$(summary "$("$sim" "${run[@]}" --data "$work/$wh-$scale" --size "$wh" --render-scale "$scale" \
+      --shot 400:"$work/$wh-$scale.png")")
+    [ "$s" = "$small" ] || fail "$wh: the run changed: '$s' vs '$small'"
+    case $wh in
+    1280x960) python3 "$here/picture_check.py" scaled "$work/400.png" "$work/$wh-$scale.png" ||
+      fail "$wh, render scale $scale: the HUD is not at twice its place" ;;
+    1920x1080) bar=$(python3 "$here/picture_check.py" bars "$work/$wh-$scale.png") ||
+      fail "$wh, render scale $scale: $bar"
+      echo "$bar"
+      grep -q 'bars of 240 pixels' <<<"$bar" || fail "$wh: $bar" ;;
+    esac
+    echo "ok $wh render scale $scale"
+  done
+  ;;
 key_script_errors)
   printf '10 down space\n12 sideways space\n' >"$work/bad.keys"
   err=$("$sim" --keys "$work/bad.keys" 2>&1 >/dev/null)
