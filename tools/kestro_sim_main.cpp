@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -381,9 +382,10 @@ int main(int argc, char** argv) {
 
         if (aided) keepPlayerWhole(game);
         if (options.sound) {
-            nextUpdateMs += 17.0;
-            const double wait = nextUpdateMs - nowMs();
-            if (wait > 0) usleep(useconds_t(wait * 1000.0));
+            // As the game's frame loop: at most 16 ms of lateness is carried.
+            const double now = nowMs();
+            nextUpdateMs = std::max(nextUpdateMs + 17.0, now - 16.0);
+            if (nextUpdateMs > now) usleep(useconds_t((nextUpdateMs - now) * 1000.0));
         }
         window.now += 17;
         int stateBefore = game.state;

@@ -112,7 +112,7 @@ bool writeWave(const std::string& path, const WaveLayout& layout,
 // ---- the seven effects (mono unless said) ----
 //
 // The game plays every effect at full volume on top of the music (whose
-// loudest sample is 0.56 of full scale once the game's 0.8 applies) and the
+// loudest sample is 0.48 of full scale once the game's 0.8 applies) and the
 // device adds them all up, so each effect is scaled to a loudest sample of
 // its own, kept well below full scale: a burst of explosions over the music
 // still stays clear of it. Every effect rises from silence and closes to
@@ -154,7 +154,7 @@ std::vector<double> makeHit(int rate) { // a short metallic tick
         s = 0.28 * s + 0.3 * low * std::exp(-t * 400.0);
         out[size_t(i)] = s * openClose(t, length, 0.0008, 0.03);
     }
-    return atPeak(out, 0.09);
+    return atPeak(out, 0.07);
 }
 
 // The player's gun fires several times a second on rotating voices, so up to
@@ -178,7 +178,7 @@ std::vector<double> makeShot(int rate) {
         const double puff = 2.5 * b * std::exp(-t * 250.0);
         out[size_t(i)] = (body * std::exp(-t * 18.0) + puff) * openClose(t, length, 0.0015, 0.025);
     }
-    return atPeak(out, 0.17);
+    return atPeak(out, 0.14);
 }
 
 std::vector<double> makeCan(int rate) { // a heavy cannon thump
@@ -196,7 +196,7 @@ std::vector<double> makeCan(int rate) { // a heavy cannon thump
         const double blast = 2.2 * low * std::exp(-t * 30.0);
         out[size_t(i)] = std::tanh(1.2 * (body + blast)) * openClose(t, length, 0.001, 0.05);
     }
-    return atPeak(out, 0.22);
+    return atPeak(out, 0.18);
 }
 
 // Filtered noise under a falling envelope; the filter closes as it fades.
@@ -237,7 +237,7 @@ std::vector<double> makeDam(int rate) {
         const double tremolo = 0.7 + 0.3 * std::sin(kTau * 30.0 * t);
         out[size_t(i)] = low * tremolo * openClose(t, length, 0.005, 0.05);
     }
-    return atPeak(out, 0.18);
+    return atPeak(out, 0.15);
 }
 
 std::vector<double> makeItem(int rate) { // a bright rising chime
@@ -256,7 +256,7 @@ std::vector<double> makeItem(int rate) { // a bright rising chime
     }
     for (int i = n - 400; i < n; i++)
         out[size_t(i)] *= double(n - 1 - i) / 399.0;
-    return atPeak(out, 0.25);
+    return atPeak(out, 0.2);
 }
 
 // ---- the music ----
@@ -446,11 +446,12 @@ bool makeMusic(const std::string& path) {
     std::vector<float> left(first.left), right(first.right);
     left.insert(left.end(), boss.left.begin(), boss.left.end());
     right.insert(right.end(), boss.right.begin(), boss.right.end());
-    // one gain for the whole tune: the loudest sample at 0.7 of full scale
+    // one gain for the whole tune: the loudest sample at 0.6 of full scale
+    // (0.48 once the game plays it at 0.8), leaving room for the effects
     float peak = 0.0f;
     for (size_t i = 0; i < left.size(); i++)
         peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-    const float gain = peak > 0.0f ? 0.7f / peak : 1.0f;
+    const float gain = peak > 0.0f ? 0.6f / peak : 1.0f;
     for (size_t i = 0; i < left.size(); i++) {
         left[i] *= gain;
         right[i] *= gain;
@@ -483,9 +484,9 @@ int main(int argc, char** argv) {
     wave("shot.wav", {22050, 1, 16, true, false}, makeShot(22050));
     wave("can.wav", {44100, 1, 16, false, true}, makeCan(44100));
     wave("brake.wav", {44100, 2, 16, false, false},
-         makeExplosion(44100, 2, 0.9, 55.0, 4.0, 31, 0.22));
+         makeExplosion(44100, 2, 0.9, 55.0, 4.0, 31, 0.18));
     wave("brake_l.wav", {22050, 1, 16, false, false},
-         makeExplosion(22050, 1, 2.5, 38.0, 3.0, 47, 0.3));
+         makeExplosion(22050, 1, 2.5, 38.0, 3.0, 47, 0.24));
     wave("dam.wav", {22050, 1, 8, false, false}, makeDam(22050));
     wave("item.wav", {44100, 1, 16, false, false}, makeItem(44100));
     if (!makeMusic(folder + "bgm.ogg")) {
