@@ -9,9 +9,12 @@ PACKAGES := g++ cmake ninja-build pkg-config freeglut3-dev libgl-dev libegl-dev 
 	libgtest-dev libbenchmark-dev
 # Only the tests need these: a virtual X server, key events, window queries.
 TEST_PACKAGES := xvfb xauth xdotool x11-utils python3
-# Fuzzing (clang's libFuzzer), crash and memory checks, packaging checks.
-TEST_PACKAGES += clang libclang-rt-14-dev strace valgrind desktop-file-utils \
-	appstream dpkg-dev fakeroot file
+# Fuzzing (clang's libFuzzer), crash and memory checks.
+TEST_PACKAGES += clang libclang-rt-14-dev strace valgrind
+# Building and checking the Debian package (make package, tests/e2e/package.sh).
+PACKAGE_TOOLS := debhelper dpkg-dev fakeroot file git lintian devscripts groff-base \
+	desktop-file-utils appstream
+TEST_PACKAGES += $(PACKAGE_TOOLS)
 
 BUILD := build
 SANITIZE_BUILD := build-sanitize
@@ -42,7 +45,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps package
+.PHONY: run test deps test-deps package screenshots
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -50,20 +53,36 @@ deps:
 test-deps: deps
 	$(call install-missing,$(TEST_PACKAGES))
 
-# Only the game and its sound files, not the tests.
+# Only the game, its sound files and the headless runner, not the tests.
 run: deps
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
-	@targets="kestro-blast"; \
+	@targets="kestro-blast kestro-sim"; \
 	if ninja -C $(BUILD) -t targets all 2>/dev/null | grep -q '^sounds:'; then targets="$$targets sounds"; fi; \
 	cmake --build $(BUILD) -j $(JOBS) --target $$targets
 	./$(BUILD)/kestro-blast
 
-# The Debian package kestro-blast_<version>_<arch>.deb, in $(BUILD).
+# The Debian package kestro-blast_<version>_<arch>.deb, in $(BUILD): built by
+# debhelper (debian/) from a copy of the tree in $(BUILD)/deb, with Debian's
+# build flags, then checked by lintian.
 package: deps
-	$(call install-missing,dpkg-dev fakeroot file)
+	$(call install-missing,$(PACKAGE_TOOLS))
+	bash packaging/build-deb.sh . $(BUILD)/deb $(JOBS)
+	cp $(BUILD)/deb/kestro-blast_*.deb $(BUILD)/
+	lintian --pedantic -I -E --fail-on error,warning $(BUILD)/deb/kestro-blast_*.changes
+	@ls $(BUILD)/kestro-blast_*.deb
+
+# The three pictures README shows, drawn by the headless runner from fixed
+# runs (so they change only when what the game draws changes): the title, a
+# fight on the way (the spread gun, the ally beside the player) and the fortress.
+screenshots: deps
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && cpack -G DEB
+	cmake --build $(BUILD) -j $(JOBS) --target kestro-sim
+	@data=$$(mktemp -d); sim=./$(BUILD)/kestro-sim; \
+	$$sim --frames 200 --shot 200:docs/screenshot-title.png --data $$data >/dev/null && \
+	$$sim --pilot easy --frames 2000 --shot 2000:docs/screenshot-fight.png --data $$data >/dev/null && \
+	$$sim --pilot easy --invulnerable --frames 7600 --shot 7600:docs/screenshot-fortress.png \
+	  --data $$data >/dev/null; status=$$?; rm -rf $$data; exit $$status
+	@ls -l docs/screenshot-*.png
 
 # Release tree with every test, then the AddressSanitizer + UBSan tree with
 # every test as well (its end-to-end scripts run the instrumented game), then

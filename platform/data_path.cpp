@@ -97,7 +97,8 @@ ScoreLocation scoreLocation() {
     if (beside.empty()) return where;
     const std::string gameFolder =
         beside.substr(0, beside.size() - std::string("score.dat").size());
-    if (!folderRefusesWrites(gameFolder)) {
+    const bool installed = isRegularFile(gameFolder + kInstallMarker);
+    if (!installed && !folderRefusesWrites(gameFolder)) {
         where.path = beside;
         return where;
     }

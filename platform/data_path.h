@@ -14,11 +14,16 @@ void setDataFolder(const std::string& folder); // "" = the executable's folder
 // FIFO would wait for a writer for ever.
 bool isRegularFile(const std::string& path);
 
+// The file that every install step (cmake --install, the Debian package)
+// leaves in the game folder: an installed game never writes into its own
+// folder, not even run as root.
+inline constexpr const char* kInstallMarker = "installed";
+
 // Where score.dat is kept. A game folder this user may write to (a portable
-// copy, the build folder) holds it beside the executable. A game folder that
-// exists but refuses writes (a system-wide install) sends it to the user's
-// data folder; until that file exists, the game folder's own score.dat, if
-// any, gives the starting scores.
+// copy, the build folder) holds it beside the executable. An installed game
+// folder (it holds the install marker) or one that refuses writes sends it to
+// the user's data folder; until that file exists, the game folder's own
+// score.dat, if any, gives the starting scores.
 struct ScoreLocation {
     std::string path;           // read and written; "" = unavailable
     std::string startingScores; // read when path does not open; "" = none

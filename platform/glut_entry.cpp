@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/sound_volume.h"
+#include "platform/display_check.h"
 #include "platform/focus_watch.h"
 #include "platform/glut_window_system.h"
 #include "platform/pad_sdl.h"
@@ -67,6 +68,7 @@ int runGlutGame(const LaunchOptions& options) {
     static char second[] = "bar";
     static char* argv[] = {name, second, nullptr};
     int argc = 2;
+    if (!requireDisplay()) return 1;
 
     // A report line into a closed pipe must not end the game: the write
     // fails quietly instead.

@@ -136,6 +136,40 @@ TEST(ScoreLocation, WritableOrMissingGameFolderKeepsTheFileBesideTheExecutable) 
     fs::remove_all(xdg);
 }
 
+// An installed game folder holds the install marker: even when this user may
+// write there (root, or an install under the user's own prefix) the scores go
+// to the user's data folder, the folder's own score.dat only gives the
+// starting scores, and nothing in the game folder changes.
+TEST(ScoreLocation, InstallMarkerSendsScoresToTheUserDataFolderEvenWhenWritable) {
+    ScopedEnv env;
+    const std::string user = makeScratch(0);
+    env.set("XDG_DATA_HOME", (user + "xdg").c_str());
+    TestGame t;
+    writeFile(t.folder + kInstallMarker, {'i', '\n'});
+    const Bytes starting = littleEndian({5, 6, 7, 8});
+    writeFile(t.folder + "score.dat", starting);
+    ASSERT_FALSE(folderRefusesWrites(t.folder));
+
+    const ScoreLocation where = scoreLocation();
+    EXPECT_EQ(where.path, user + "xdg/kestro-blast/score.dat");
+    EXPECT_EQ(where.startingScores, t.folder + "score.dat");
+    t.game->loadScores();
+    EXPECT_EQ(t.game->bestScores[1], 6);
+    t.game->difficulty = 1;
+    t.game->allyLost = false;
+    t.game->score = 900;
+    t.game->saveScores();
+    EXPECT_EQ(readFile(user + "xdg/kestro-blast/score.dat"), littleEndian({5, 6, 900, 8}));
+    EXPECT_EQ(readFile(t.folder + "score.dat"), starting);
+    EXPECT_EQ(entries(t.folder), (std::vector<std::string>{kInstallMarker, "score.dat"}));
+
+    // A folder named like the marker is no marker: the copy stays portable.
+    fs::remove(t.folder + kInstallMarker);
+    fs::create_directory(t.folder + kInstallMarker);
+    EXPECT_EQ(scoreLocation().path, t.folder + "score.dat");
+    fs::remove_all(user);
+}
+
 // The game folder belongs to root and the player is "nobody": start-up reads
 // the game folder's score.dat as starting scores, every save goes to the
 // user's data folder, created on the way, and nothing is written beside the

@@ -1,104 +1,118 @@
 #!/bin/bash
-# The installed game: `cmake --install` and the Debian package give the same
-# self-contained layout, the desktop entry and metainfo validate, and the
-# installed launcher starts the game. Played by an unprivileged user from the
-# root-owned game folder, it keeps score.dat in the user's data folder.
+# The Debian package, built by debhelper from a copy of the source tree as
+# `make package` builds it: its build replays the golden runs with the
+# package's flags, lintian finds no error or warning, the executable is fully
+# hardened, the man page, desktop entry and metainfo are clean, and
+# `cmake --install` lays out the same files. As root the package is really
+# installed: the game started as root and as an unprivileged player writes
+# only into their XDG folders, and `apt-get remove --purge` leaves nothing of
+# it under /usr. Not root: the package is unpacked and run from there.
 # Usage: bash package.sh <build_dir>
 set -u
 source "$(dirname "$0")/lib/session.sh" "${1:-}"
-e2e_require cmake cpack dpkg-deb desktop-file-validate appstreamcli setpriv cmp
-[ -f "$build/CPackConfig.cmake" ] || fail "no CPackConfig.cmake in $build"
+e2e_require dpkg-buildpackage dpkg-deb lintian hardening-check groff desktop-file-validate \
+    appstreamcli setpriv cmake git
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # The player's user must reach every folder below $work.
 chmod 755 "$work"
 
 app_id=org.example.kestro_blast
+sounds="bgm.ogg brake.wav brake_l.wav can.wav dam.wav hit.wav item.wav shot.wav"
+# Every file and link the install lays out below the prefix, sorted.
 expected_files() {
-    echo bin/kestro-blast
-    echo lib/kestro-blast/kestro-blast
-    for f in hit.wav shot.wav can.wav brake.wav brake_l.wav dam.wav item.wav bgm.ogg; do
-        echo "lib/kestro-blast/snd/$f"
-    done
+    echo games/kestro-blast
+    echo lib/games/kestro-blast/installed
+    echo lib/games/kestro-blast/kestro-blast
+    echo lib/games/kestro-blast/snd
+    for f in $sounds; do echo "share/games/kestro-blast/snd/$f"; done
     echo "share/applications/$app_id.desktop"
     for s in 16 32 48 64 128 256; do
         echo "share/icons/hicolor/${s}x$s/apps/kestro-blast.png"
     done
+    echo share/man/man6/kestro-blast.6
     echo "share/metainfo/$app_id.metainfo.xml"
 }
 expected_files | sort >"$work/expected"
+# The package adds the compressed man page and its documentation.
+{
+    expected_files | sed 's|man6/kestro-blast.6$|man6/kestro-blast.6.gz|'
+    for f in README.md.gz NEWS.md.gz changelog.gz copyright; do echo "share/doc/kestro-blast/$f"; done
+} | sort >"$work/expected_deb"
 
 # Everything but folders below $1, relative to it, sorted.
 files_below() { (cd "$1" && find . ! -type d | sed 's|^\./||' | sort); }
 
-# Installing writes a manifest into the build folder; keep the user's own.
-manifests=(install_manifest.txt install_manifest_game.txt)
-for m in "${manifests[@]}"; do
-    [ -f "$build/$m" ] && cp -p "$build/$m" "$work/$m.saved"
-done
-restore_manifests() {
-    for m in "${manifests[@]}"; do
-        if [ -f "$work/$m.saved" ]; then
-            cp -p "$work/$m.saved" "$build/$m"
-        else
-            rm -f "$build/$m"
-        fi
-    done
-}
-
-# --- cmake --install
+# --- cmake --install from the build tree lays out the same files
+manifest="$build/install_manifest_game.txt"
+[ -f "$build/install_manifest.txt" ] && cp -p "$build/install_manifest.txt" "$work/manifest.saved"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 install_status=$?
-restore_manifests
+rm -f "$build/install_manifest.txt" "$manifest"
+[ -f "$work/manifest.saved" ] && cp -p "$work/manifest.saved" "$build/install_manifest.txt"
 [ "$install_status" = 0 ] || { cat "$work/install.log"; fail "cmake --install failed"; }
 files_below "$prefix" >"$work/installed"
 diff "$work/expected" "$work/installed" >"$work/diff" ||
     { cat "$work/diff"; fail "cmake --install: unexpected file list"; }
-[ "$(readlink "$prefix/bin/kestro-blast")" = ../lib/kestro-blast/kestro-blast ] ||
-    fail "bin/kestro-blast is not the relative link to the game"
 
-# --- the Debian package, built outside the build folder
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1
-cpack_status=$?
-restore_manifests
-[ "$cpack_status" = 0 ] || { cat "$work/cpack.log"; fail "cpack failed"; }
+# --- the package
+bash "$source_dir/packaging/build-deb.sh" "$source_dir" "$work/deb" 2 >"$work/build-deb.out" 2>&1 ||
+    { cat "$work/build-deb.out"; fail "the package did not build"; }
 debs=("$work"/deb/kestro-blast_*_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one kestro-blast_<version>_<arch>.deb"
 deb=${debs[0]}
-[ "$(dpkg-deb -f "$deb" Package)" = kestro-blast ] || fail "package name"
+version=$(sed -n 's/^kestro-blast (\([^)]*\)).*/\1/p;q' "$source_dir/debian/changelog")
+[ "$(basename "$deb")" = "kestro-blast_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "package file $(basename "$deb") for version $version"
+log="$work/deb/build.log"
+# The package's compiler flags, the project's own among them, built the
+# runner whose golden runs passed in the build's test step.
+compile=$(grep -m1 -- '-c .*/tools/kestro-sim/' "$log")
+for flag in -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2 -ffp-contract=off -fno-fast-math; do
+    grep -q -- " $flag " <<<"$compile" || fail "the runner was built without $flag: $compile"
+done
+grep -qE 'sim_golden_digests \.+ +Passed' "$log" || fail "the package's build did not pass the golden runs"
+
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section $(dpkg-deb -f "$deb" Section)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libglut libopenal1 libvorbisfile3 libx11-6; do
+for lib in libc6 libglut libopenal1 libvorbisfile3 libx11-6 libsdl2; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort >"$work/packaged"
-diff "$work/expected" "$work/packaged" >"$work/diff" ||
-    { cat "$work/diff"; fail "package contents differ from the install"; }
+diff "$work/expected_deb" "$work/packaged" >"$work/diff" ||
+    { cat "$work/diff"; fail "unexpected package contents"; }
+
+# --- lintian: no error, no warning; the other tags are shown
+lintian --pedantic -I -E --fail-on error,warning "$work"/deb/kestro-blast_*.changes >"$work/lintian.log" 2>&1
+lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.log"
+[ "$lintian_status" = 0 ] || fail "lintian found errors or warnings"
+grep -qE '^[EW]: ' "$work/lintian.log" && fail "lintian found errors or warnings"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 usr="$root/usr"
-# The same data files (the package's executable is stripped).
-for f in $(grep -v kestro-blast/kestro-blast "$work/expected" | grep -v '^bin/'); do
-    cmp -s "$prefix/$f" "$usr/$f" || fail "$f differs between install and package"
+hardening-check "$usr/lib/games/kestro-blast/kestro-blast" >"$work/hardening" 2>&1
+cat "$work/hardening"
+for feature in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
+    'Read-only relocations' 'Immediate binding'; do
+    grep -q "^ $feature: yes" "$work/hardening" || fail "hardening: $feature"
 done
 
-# --- desktop entry and metainfo: no errors; warnings are shown
-desktop-file-validate "$usr/share/applications/$app_id.desktop" >"$work/desktop.log" 2>&1 ||
-    { cat "$work/desktop.log"; fail "desktop-file-validate"; }
-grep -q . "$work/desktop.log" && { echo "desktop-file-validate says:"; cat "$work/desktop.log"; }
-appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
-    { cat "$work/appstream.log"; fail "appstreamcli validate"; }
-grep -E '^[EW]:' "$work/appstream.log" && echo "(appstreamcli warnings above)"
-grep -q '^Exec=kestro-blast$' "$usr/share/applications/$app_id.desktop" || fail "Exec line"
+# --- man page, desktop entry, metainfo
+zcat "$usr/share/man/man6/kestro-blast.6.gz" >"$work/kestro-blast.6"
+groff -ww -z -man "$work/kestro-blast.6" >"$work/groff.log" 2>&1 && ! grep -q . "$work/groff.log" ||
+    { cat "$work/groff.log"; fail "groff warns about the man page"; }
+desktop-file-validate "$usr/share/applications/$app_id.desktop" >"$work/desktop.log" 2>&1 &&
+    ! grep -q . "$work/desktop.log" || { cat "$work/desktop.log"; fail "desktop-file-validate"; }
+appstreamcli validate --pedantic --no-net "$usr/share/metainfo/$app_id.metainfo.xml" \
+    >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "appstreamcli validate"; }
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo's releases lack $version"
 
-# --- the installed game starts
+# --- the game installed (as root) or unpacked, started from an unrelated folder
 e2e_start_xvfb
-stop_game() {
-    kill "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-    game_pid=""
-}
-# run_installed <launcher> [env or setpriv prefix...]: from an unrelated folder.
+# run_installed <launcher> [env or setpriv prefix...]
 run_installed() {
     local launcher=$1
     shift
@@ -106,55 +120,68 @@ run_installed() {
     (cd / && exec "$@" "$launcher" >"$work/out" 2>"$work/err") &
     game_pid=$!
     e2e_wait_title
-    stop_game
+    kill "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+    game_pid=""
 }
-scores() { od -An -td4 -v "$1" | xargs; }
-game_dir="$usr/lib/kestro-blast"
+# kestro-blast paths below /usr, sorted (none but the package's own).
+ours_below_usr() { find /usr \( -name '*kestro*blast*' -o -name '*kestro_blast*' \) -print | sort; }
 
-# cmake --install: the folder is writable, so score.dat lands beside the game.
-run_installed "$prefix/bin/kestro-blast" env
-[ "$(scores "$prefix/lib/kestro-blast/score.dat" 2>/dev/null)" = "0 0 0 0" ] ||
-    fail "the writable install kept no score.dat beside the game"
-
-# The package's game folder belongs to root; its score.dat (put there by the
-# administrator) gives a new player's starting scores.
-printf '\x10\x27\0\0\x20\x4e\0\0\x30\x75\0\0\x40\x9c\0\0' >"$game_dir/score.dat"
-cp "$game_dir/score.dat" "$work/shipped"
-[ "$(scores "$work/shipped")" = "10000 20000 30000 40000" ] || fail "fixture scores"
-mkdir -p "$work/home" "$work/xdg"
-# Root writes anywhere, so as root the player is user 65534; otherwise the
-# game folder is made read-only instead.
-if [ "$(id -u)" = 0 ]; then
-    give() { chown -R 65534:65534 "$@"; }
-    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups env)
-else
-    give() { :; }
-    as_player=(env)
-    chmod 555 "$game_dir"
-    trap 'chmod 755 "$game_dir"; e2e_cleanup' EXIT
+mode=unpacked
+if e2e_is_root; then
+    if dpkg-query -W kestro-blast >/dev/null 2>&1 || [ -n "$(ours_below_usr)" ]; then
+        echo "kestro-blast is already installed here: the package is unpacked, not installed"
+    else
+        mode=installed
+    fi
 fi
-give "$work/home" "$work/xdg"
-listing_before=$(ls -la "$game_dir")
+if [ "$mode" = installed ]; then
+    purge() { env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y kestro-blast >"$work/purge.log" 2>&1; }
+    trap 'purge; e2e_cleanup' EXIT
+    env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt.log" 2>&1 ||
+        { cat "$work/apt.log"; fail "apt-get install"; }
+    launcher=/usr/games/kestro-blast
+    game_dir=/usr/lib/games/kestro-blast
+    dpkg -L kestro-blast | sort >"$work/owned"
+else
+    launcher=$usr/games/kestro-blast
+    game_dir=$usr/lib/games/kestro-blast
+fi
+[ -x "$launcher" ] || fail "no launcher at $launcher"
+listing_before=$(ls -la "$game_dir" "$game_dir/snd/")
 
-# No XDG_DATA_HOME: ~/.local/share/kestro-blast/ is created for the file.
-run_installed "$usr/bin/kestro-blast" "${as_player[@]}" -u XDG_DATA_HOME HOME="$work/home"
-user_file="$work/home/.local/share/kestro-blast/score.dat"
-[ -f "$user_file" ] || fail "no score.dat in the player's ~/.local/share/kestro-blast"
-cmp -s "$user_file" "$work/shipped" || fail "player's file is $(scores "$user_file"), not the starting scores"
-[ "$(stat -c %a "$(dirname "$user_file")")" = 700 ] || fail "user data folder is not private"
-[ "$(ls -la "$game_dir")" = "$listing_before" ] || fail "the game folder changed"
+# Root (or the user running this) with no XDG_DATA_HOME: even where it may
+# write into the game folder, score.dat goes to ~/.local/share/kestro-blast/.
+mkdir -p "$work/own-home"
+run_installed "$launcher" env -u XDG_DATA_HOME HOME="$work/own-home"
+[ "$(e2e_scores "$work/own-home/.local/share/kestro-blast/score.dat")" = "0 0 0 0" ] ||
+    fail "$(id -un): ~/.local/share/kestro-blast/score.dat is $(e2e_scores "$work/own-home/.local/share/kestro-blast/score.dat")"
+[ "$(ls -la "$game_dir" "$game_dir/snd/")" = "$listing_before" ] || fail "the game folder changed"
 
-# XDG_DATA_HOME names the folder; the player's own scores there are read and
-# written back (a fresh file by the atomic save, same contents).
-mkdir -p "$work/xdg/kestro-blast"
-printf '\1\0\0\0\2\0\0\0\3\0\0\0\4\0\0\0' >"$work/xdg/kestro-blast/score.dat"
-give "$work/xdg"
-inode=$(stat -c %i "$work/xdg/kestro-blast/score.dat")
-run_installed "$usr/bin/kestro-blast" "${as_player[@]}" HOME="$work/home" XDG_DATA_HOME="$work/xdg"
-[ "$(scores "$work/xdg/kestro-blast/score.dat")" = "1 2 3 4" ] ||
-    fail "XDG file holds $(scores "$work/xdg/kestro-blast/score.dat")"
-[ "$(stat -c %i "$work/xdg/kestro-blast/score.dat")" != "$inode" ] || fail "the XDG file was not rewritten"
-cmp -s "$user_file" "$work/shipped" || fail "the ~/.local/share file changed"
-[ "$(ls -la "$game_dir")" = "$listing_before" ] || fail "the game folder changed"
+# An unprivileged player (as root; else the same user again) with
+# XDG_DATA_HOME: the player's own scores there are read and written back.
+mkdir -p "$work/player/xdg/kestro-blast" "$work/player/home"
+e2e_write_scores "$work/player/xdg/kestro-blast/score.dat" 1 2 3 4
+e2e_give_to_player "$work/player"
+inode=$(stat -c %i "$work/player/xdg/kestro-blast/score.dat")
+run_installed "$launcher" "${e2e_player[@]}" env HOME="$work/player/home" XDG_DATA_HOME="$work/player/xdg"
+[ "$(e2e_scores "$work/player/xdg/kestro-blast/score.dat")" = "1 2 3 4" ] ||
+    fail "the player's file holds $(e2e_scores "$work/player/xdg/kestro-blast/score.dat")"
+[ "$(stat -c %i "$work/player/xdg/kestro-blast/score.dat")" != "$inode" ] || fail "the player's file was not rewritten"
+[ "$(ls -la "$game_dir" "$game_dir/snd/")" = "$listing_before" ] || fail "the game folder changed"
 
-echo "PASS: install and package hold the same $(grep -c '' "$work/expected") files, $(basename "$deb") depends on: $depends; the installed game starts, a player's scores go to the user data folder"
+if [ "$mode" = installed ]; then
+    purge || { cat "$work/purge.log"; fail "apt-get remove --purge"; }
+    trap e2e_cleanup EXIT
+    dpkg-query -W kestro-blast >/dev/null 2>&1 && fail "still installed after the purge"
+    left=$(ours_below_usr)
+    [ -z "$left" ] || fail "left under /usr after the purge: $left"
+    # Every file and link the package owned is gone (shared folders stay).
+    while read -r path; do
+        [ -d "$path" ] && [ ! -L "$path" ] && continue
+        [ -e "$path" ] || [ -L "$path" ] && fail "left after the purge: $path"
+    done <"$work/owned"
+fi
+
+echo "PASS: $(basename "$deb") ($mode): lintian without errors or warnings, fully hardened," \
+    "the golden runs pass with its flags; root's and the player's scores went to their XDG folders"
