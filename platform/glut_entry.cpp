@@ -4,13 +4,13 @@
 #include <GL/gl.h>
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 
 #include "audio/sound_volume.h"
 #include "platform/display_check.h"
 #include "platform/focus_watch.h"
 #include "platform/glut_window_system.h"
+#include "platform/message_box.h"
 #include "platform/pad_sdl.h"
 #include "platform/settings.h"
 #include "platform/software_rasteriser.h"
@@ -55,8 +55,7 @@ void reshapeCallback(int width, int height) {
 // plays on the keyboard after one line.
 void startPads() {
     static SdlPadSource pads;
-    if (!pads.started())
-        std::fprintf(stderr, "kestro-blast: no gamepads: %s\n", pads.error().c_str());
+    if (!pads.started()) showMessageBox("kestro-blast", ("no gamepads: " + pads.error()).c_str());
     setPadSource(&pads);
 }
 
@@ -96,7 +95,7 @@ int runGlutGame(const LaunchOptions& options) {
 
     const SettingsRead settings = loadSettings(settingsPath());
     for (const std::string& message : settings.messages)
-        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+        showMessageBox("kestro-blast", message.c_str());
     useControlSettings(settings.values);
     startPads();
     useSoundSettings(settings.values);

@@ -1,10 +1,18 @@
 #include "platform/message_box.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/immediate_write.h"
+
+namespace {
+int dropped = 0;
+} // namespace
+
 // No modal dialog on this platform: the caption and the text go to standard
-// error as one line, and the call returns at once.
+// error as one line, and the call returns at once. A line standard error
+// cannot take at once (a full pipe, a stopped terminal) is dropped.
 void showMessageBox(const char* caption, const char* text) {
     std::string line = caption ? caption : "";
     line += ": ";
@@ -13,6 +21,9 @@ void showMessageBox(const char* caption, const char* text) {
         if (c == '\n' || c == '\r') c = ' ';
     }
     line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    if (!writeImmediately(STDERR_FILENO, line.data(), line.size())) ++dropped;
+}
+
+int droppedMessages() {
+    return dropped;
 }

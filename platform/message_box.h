@@ -2,3 +2,5 @@
 #pragma once
 
 void showMessageBox(const char* caption, const char* text);
+// Messages dropped so far because standard error could not take them at once.
+int droppedMessages();

@@ -1,5 +1,8 @@
 #include "shell/frame_loop.h"
 
+#include <cstdio>
+
+#include "platform/immediate_write.h"
 #include "platform/window_system.h"
 #include "shell/game.h"
 #include "shell/pause.h"
@@ -9,6 +12,7 @@ int lastReport = 0;
 int updateCount = 0;
 int drawCount = 0;
 int reportCount = 0;
+int droppedReports = 0;
 bool skipDraw = false;
 
 namespace {
@@ -22,6 +26,7 @@ void resetFrameLoop() {
     updateCount = 0;
     drawCount = 0;
     reportCount = 0;
+    droppedReports = 0;
     skipDraw = false;
 }
 
@@ -59,10 +64,13 @@ void onIdle() {
     if (now - lastReport > 1000) {
         ++reportCount;
         std::FILE* out = reportStream ? reportStream : stdout;
-        // A failed write (no console) is ignored.
-        std::fprintf(out, "fps %d, draw%d, %dsec, toal %dsec\n", updateCount, drawCount,
-                     theGame->playFrames / 60, reportCount);
-        std::fflush(out);
+        // A line that cannot be written at once (no console, a pipe nobody
+        // reads) is dropped: the loop never waits for the reader.
+        char line[96];
+        const int length =
+            std::snprintf(line, sizeof line, "fps %d, draw%d, %dsec, toal %dsec\n", updateCount,
+                          drawCount, theGame->playFrames / 60, reportCount);
+        if (!writeImmediately(fileno(out), line, static_cast<size_t>(length))) ++droppedReports;
         lastReport = now;
         updateCount = 0;
         drawCount = 0;

@@ -6,12 +6,13 @@
 #include <cstdio>
 
 // Milliseconds on the window system's clock.
-extern int lastTick;    // time base of the next update
-extern int lastReport;  // time of the last report line
-extern int updateCount; // updates since the last report line
-extern int drawCount;   // redisplay requests since the last report line
-extern int reportCount; // report lines written so far
-extern bool skipDraw;   // the next update must not request a redisplay
+extern int lastTick;       // time base of the next update
+extern int lastReport;     // time of the last report line
+extern int updateCount;    // updates since the last report line
+extern int drawCount;      // redisplay requests since the last report line
+extern int reportCount;    // report lines so far, written or dropped
+extern int droppedReports; // of those, lines that could not be written at once
+extern bool skipDraw;      // the next update must not request a redisplay
 
 void onIdle();
 void onDisplay();

@@ -131,6 +131,9 @@ void Game::handleInput() {
 
     if (held & KEY_ESC) {
         if (state != Title) {
+            // A result screen skipped keeps the finished run's score, as
+            // when it runs out; a run left in play is abandoned unsaved.
+            if (state == GameOver || state == GameClear) saveScores();
             state = Title;
             stateFrames = 0;
             return;

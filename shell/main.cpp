@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "platform/glut_entry.h"
+#include "platform/standard_descriptors.h"
 #include "shell/options.h"
 
 int main(int argc, char** argv) {
+    openClosedStandardDescriptors();
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.exitNow) {
         std::fputs(line.output.c_str(), stdout);

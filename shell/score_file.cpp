@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/data_path.h"
+#include "platform/folder_lock.h"
 #include "shell/game.h"
 
 // score.dat: the four best scores as little-endian 32-bit signed integers,
@@ -29,28 +30,38 @@ int decode(const unsigned char in[4]) {
     return static_cast<int>(bits);
 }
 
-} // namespace
-
-void Game::loadScores() {
-    for (int& best : bestScores)
-        best = 0;
-    const ScoreLocation where = scoreLocation();
-    FILE* file = isRegularFile(where.path) ? std::fopen(where.path.c_str(), "rb") : nullptr;
-    // A shared install's first start: the game folder's copy, if any.
-    if (!file && isRegularFile(where.startingScores))
-        file = std::fopen(where.startingScores.c_str(), "rb");
-    if (!file) return;
+// Reads the slots the file holds whole into `slots`; the others are set to 0.
+// Returns false, all slots 0, when there is no regular file to read.
+bool readScores(const std::string& path, int slots[kSlots]) {
+    for (int k = 0; k < kSlots; ++k)
+        slots[k] = 0;
+    FILE* file = isRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (!file) return false;
     unsigned char bytes[kSlots * 4];
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     // A slot cut short by the end of the file stays 0.
     for (int k = 0; k < kSlots && static_cast<size_t>(4 * (k + 1)) <= got; ++k)
-        bestScores[k] = decode(bytes + 4 * k);
+        slots[k] = decode(bytes + 4 * k);
+    return true;
+}
+
+} // namespace
+
+void Game::loadScores() {
+    const ScoreLocation where = scoreLocation();
+    // A shared install's first start: the game folder's copy, if any.
+    if (!readScores(where.path, bestScores)) readScores(where.startingScores, bestScores);
 }
 
 // The file is replaced atomically, so a crash or a full disk mid-write never
 // loses the old scores. Failures stay silent: the best scores still stand in
 // memory for the rest of the run.
+//
+// Other copies of the game may share the file and have saved records since
+// this one read it: the file is read again and each slot keeps the higher of
+// the two, all under the folder's lock, so copies saving at the same moment
+// take turns.
 void Game::saveScores() {
     const int slot = scoreSlot(difficulty, allyLost);
     if (score > bestScores[slot]) bestScores[slot] = score;
@@ -62,6 +73,13 @@ void Game::saveScores() {
     // A score.dat the player made read-only keeps its scores: writing into it
     // is refused, so a new file must not be renamed over it either.
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return;
+
+    const FolderLock lock(path.substr(0, path.rfind('/') + 1));
+    int onDisk[kSlots];
+    if (readScores(path, onDisk)) {
+        for (int k = 0; k < kSlots; ++k)
+            if (onDisk[k] > bestScores[k]) bestScores[k] = onDisk[k];
+    }
     unsigned char bytes[kSlots * 4];
     for (int k = 0; k < kSlots; ++k)
         encode(bestScores[k], bytes + 4 * k);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "shell/frame_loop.h"
+#include "support/blocked_output.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 
@@ -178,4 +181,28 @@ TEST_F(FrameLoop, SleepingKeepsEveryUpdateOnTime) {
     EXPECT_EQ(t.window.redisplays, updates);
     EXPECT_GE(t.window.sleptMs, 15 * updates);
     EXPECT_LE(idleCalls, 3 * updates + 3); // update, sleep, one 1 ms poll
+}
+
+// A launcher's pipe that nobody reads: the report lines that do not fit are
+// dropped and counted, and the loop keeps its pace (a blocking write would
+// stop it in the first report; the alarm turns that into a failure).
+TEST_F(FrameLoop, ReportLinesAFullPipeCannotTakeAreDroppedWithoutStoppingTheLoop) {
+    BlockedOutput pipe(BlockedOutput::Pipe);
+    ASSERT_TRUE(pipe.ready);
+    std::FILE* out = fdopen(dup(pipe.fd), "w");
+    ASSERT_NE(out, nullptr);
+    setReportStream(out);
+    alarm(20);
+    runUntil(3100);
+    alarm(0);
+    EXPECT_EQ(reportCount, 3);
+    EXPECT_EQ(droppedReports, 3);
+    EXPECT_EQ(t.window.redisplays, 3100 / 17);
+
+    pipe.drain();
+    runUntil(4100);
+    EXPECT_EQ(droppedReports, 3);
+    EXPECT_EQ(pipe.readLine(), "fps 59, draw59, 0sec, toal 4sec\n");
+    setReportStream(nullptr);
+    std::fclose(out);
 }

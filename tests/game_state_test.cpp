@@ -6,6 +6,7 @@
 #include "machines/player.h"
 #include "shell/camera.h"
 #include "support/gl_context.h"
+#include "support/score_bytes.h"
 #include "support/test_game.h"
 
 namespace {
@@ -215,6 +216,49 @@ TEST_F(GameFlow, AbandonedRunSavesNothing) {
     startRun();
     g().score = 999;
     step(KEY_ESC);
+    EXPECT_EQ(g().state, Title);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(g().bestScores[i], 0);
+    EXPECT_EQ(readFile(t.folder + "score.dat"), littleEndian({0, 0, 0, 0}));
+}
+
+// Skipping a result screen with ESC saves the run as its end would, at once,
+// then the title runs; the ESC still held there does not quit. The cases run
+// one after another in one game, so the best scores add up.
+TEST_F(GameFlow, EscapeOnAResultScreenSavesThenReturnsToTheTitle) {
+    struct Case {
+        GameState result;
+        int difficulty;
+        bool allyLost;
+        int score;
+        int framesShown; // updates of the result screen before the ESC
+        std::vector<int32_t> saved;
+    } cases[] = {{GameOver, 2, false, 6240, 0, {6240, 0, 0, 0}},
+                 {GameClear, 1, true, 7000, 150, {6240, 0, 0, 7000}},
+                 {GameOver, 0, false, 50, 299, {6240, 0, 50, 7000}},
+                 {GameClear, 2, false, 6000, 10, {6240, 0, 50, 7000}}}; // lower: kept
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        startRun();
+        g().difficulty = c.difficulty;
+        g().allyLost = c.allyLost;
+        g().score = c.score;
+        g().state = c.result;
+        g().stateFrames = 0;
+        for (int i = 0; i < c.framesShown; ++i)
+            step(0);
+        ASSERT_EQ(g().state, c.result);
+        step(KEY_ESC);
+        EXPECT_EQ(g().state, Title);
+        EXPECT_EQ(g().stateFrames, 0);
+        EXPECT_EQ(std::vector<int>(g().bestScores, g().bestScores + 4),
+                  std::vector<int>(c.saved.begin(), c.saved.end()));
+        EXPECT_EQ(readFile(t.folder + "score.dat"),
+                  littleEndian({c.saved[0], c.saved[1], c.saved[2], c.saved[3]}));
+        step(KEY_ESC); // still held
+        EXPECT_EQ(t.window.leaveRequests, 0);
+        step(0);
+    }
+    step(KEY_ESC);
+    EXPECT_EQ(t.window.leaveRequests, 1);
 }

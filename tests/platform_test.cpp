@@ -1,14 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "platform/data_path.h"
+#include "platform/folder_lock.h"
 #include "platform/headless_window_system.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
 #include "resources/icon.h"
+#include "support/blocked_output.h"
 
 TEST(DataPath, FilesLieBesideTheExecutableUnlessAFolderIsSet) {
     std::string exe(4096, '\0');
@@ -53,6 +57,52 @@ TEST(MessageBox, WritesCaptionAndTextAsOneLineOnStandardError) {
     size_t n = std::fread(buffer, 1, sizeof buffer - 1, capture);
     std::fclose(capture);
     EXPECT_EQ(std::string(buffer, n), "snd/hit.wav: WAVEファイルを開けません 2行目\n");
+}
+
+// Standard error on a pipe nobody reads: messages that do not fit are dropped
+// and counted, and the call still returns at once.
+TEST(MessageBox, MessagesAFullStandardErrorCannotTakeAreDropped) {
+    BlockedOutput pipe(BlockedOutput::Pipe);
+    ASSERT_TRUE(pipe.ready);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    dup2(pipe.fd, STDERR_FILENO);
+    const int dropped = droppedMessages();
+    alarm(10);
+    showMessageBox("snd/hit.wav", "cannot open");
+    showMessageBox("snd/bomb.wav", "cannot open");
+    alarm(0);
+    EXPECT_EQ(droppedMessages(), dropped + 2);
+    pipe.drain();
+    showMessageBox("snd/shot.wav", "cannot open");
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_EQ(droppedMessages(), dropped + 2);
+    EXPECT_EQ(pipe.readLine(), "snd/shot.wav: cannot open\n");
+}
+
+// The lock is between open files: another process's hold (here another open
+// of the folder) keeps it from us until released, and we give up rather
+// than wait without end.
+TEST(FolderLock, HeldByOneOpenerAtATime) {
+    char pattern[] = "/tmp/kestro-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        const FolderLock first(folder);
+        EXPECT_TRUE(first.held());
+        const FolderLock second(folder, 20);
+        EXPECT_FALSE(second.held());
+    }
+    const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_FALSE(FolderLock(folder, 0).held());
+    flock(other, LOCK_UN);
+    EXPECT_TRUE(FolderLock(folder, 0).held());
+    close(other);
+    EXPECT_FALSE(FolderLock(folder + "/missing").held());
+    rmdir(pattern);
 }
 
 TEST(WindowSystem, HeadlessClockAdvancesOnlyByTestAndSleep) {

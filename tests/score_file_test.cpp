@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,4 +148,90 @@ TEST(ScoreFile, RepeatedSavesReplaceTheFileAndLeaveOnlyIt) {
         EXPECT_EQ(entries(t.folder), std::vector<std::string>{"score.dat"});
     }
     EXPECT_EQ(readFile(t.folder + "score.dat"), littleEndian({30, 0, 0, 0}));
+}
+
+// Copies of the game sharing one score.dat: every copy reads the file at its
+// start, then each finishes a run and saves, in every order. The file ends
+// with the best of every slot, and the copy that saved last shows them all.
+TEST(ScoreFile, CopiesSharingTheFileKeepEveryRecordWhateverOrderTheySaveIn) {
+    struct Run {
+        int difficulty;
+        bool allyLost;
+        int score;
+    };
+    const std::vector<Run> runs = {{2, false, 115850}, {1, false, 6900}, {2, false, 90000}};
+    for (size_t copies : {2u, 3u}) {
+        std::vector<size_t> order(copies);
+        for (size_t i = 0; i < copies; ++i)
+            order[i] = i;
+        std::vector<int32_t> expected = {0, 0, 0, 0};
+        for (size_t i = 0; i < copies; ++i) {
+            const int slot = scoreSlot(runs[i].difficulty, runs[i].allyLost);
+            expected[slot] = std::max(expected[slot], runs[i].score);
+        }
+        do {
+            TestGame t; // the first copy
+            writeFile(t.folder + "score.dat", littleEndian({10, 20, 30, 40}));
+            t.game->loadScores();
+            std::vector<std::unique_ptr<Game>> others;
+            for (size_t i = 1; i < copies; ++i)
+                others.push_back(std::make_unique<Game>()); // same folder, same file
+            std::vector<Game*> games = {t.game};
+            for (auto& g : others)
+                games.push_back(g.get());
+            for (size_t i = 0; i < copies; ++i) {
+                games[i]->difficulty = runs[i].difficulty;
+                games[i]->allyLost = runs[i].allyLost;
+                games[i]->score = runs[i].score;
+            }
+            std::string label;
+            for (size_t i : order) {
+                label += static_cast<char>('A' + i);
+                games[i]->saveScores();
+            }
+            std::vector<int32_t> want = expected;
+            const std::vector<int32_t> start = {10, 20, 30, 40};
+            for (int k = 0; k < 4; ++k)
+                want[k] = std::max(want[k], start[k]);
+            EXPECT_EQ(readFile(t.folder + "score.dat"),
+                      littleEndian({want[0], want[1], want[2], want[3]}))
+                << "saved in the order " << label;
+            EXPECT_EQ(bestOf(*games[order.back()]), std::vector<int>(want.begin(), want.end()))
+                << "saved in the order " << label;
+            EXPECT_EQ(entries(t.folder), std::vector<std::string>{"score.dat"});
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+// What another copy (or anything else) left on the disk is merged slot by
+// slot; a slot the file does not hold whole counts as 0, as at start-up.
+TEST(ScoreFile, SaveMergesWhateverTheFileHoldsByThen) {
+    const struct {
+        const char* name;
+        std::optional<Bytes> onDisk; // nothing: the file was removed
+        std::vector<int32_t> saved;
+    } cases[] = {
+        {"higher and lower slots", littleEndian({500, 50, 300, 7000}), {500, 200, 300, 7000}},
+        {"10 bytes: slot 2 cut short",
+         Bytes{0xF4, 0x01, 0, 0, 0x32, 0, 0, 0, 0xFF, 0xFF},
+         {500, 200, 300, 400}},
+        {"empty", Bytes{}, {100, 200, 300, 400}},
+        {"removed", std::nullopt, {100, 200, 300, 400}},
+    };
+    for (const auto& c : cases) {
+        TestGame t;
+        const std::string path = t.folder + "score.dat";
+        writeFile(path, littleEndian({100, 200, 300, 400}));
+        t.game->loadScores();
+        if (c.onDisk)
+            writeFile(path, *c.onDisk);
+        else
+            fs::remove(path);
+        t.game->difficulty = 1;
+        t.game->score = 250; // below slot 2's best: the merge alone decides
+        t.game->saveScores();
+        EXPECT_EQ(readFile(path), littleEndian({c.saved[0], c.saved[1], c.saved[2], c.saved[3]}))
+            << c.name;
+        EXPECT_EQ(bestOf(*t.game), std::vector<int>(c.saved.begin(), c.saved.end())) << c.name;
+    }
 }

@@ -23,6 +23,7 @@
 #include "platform/pad_source.h"
 #include "platform/settings.h"
 #include "platform/software_rasteriser.h"
+#include "platform/standard_descriptors.h"
 #include "platform/wave_out.h"
 #include "shell/display.h"
 #include "shell/game.h"
@@ -299,6 +300,9 @@ void printGameLine(const Game& game, long number, int ending, long frames, bool 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Closed, descriptor 1 would become the music file or the GL device, and
+    // the summary would go there.
+    openClosedStandardDescriptors();
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {

@@ -1,7 +1,9 @@
 #!/bin/bash
 # score.dat under SIGKILL: the headless runner (the real Game and its real
 # save) is killed just before each system call of a save and just after it,
-# then at random moments while strace stretches the save out. score.dat must
+# from taking the folder's lock and reading the file again for the merge
+# with other copies' records to the replace and the lock's release, then at
+# random moments while strace stretches the save out. score.dat must
 # always hold exactly the old or exactly the new 16 bytes, and the next start
 # must read it. A killed save may leave its score.dat.<pid>.tmp behind; the
 # script prints what each kill left.
@@ -66,6 +68,19 @@ open_line=$(grep -n 'score\.dat\.[0-9]*\.tmp", O_WRONLY' "$work/calls" | head -n
 [ -n "$open_line" ] || fail "the dry run made no save"
 rename_line=$(grep -n '^rename(.*score\.dat\.[0-9]*\.tmp' "$work/calls" | head -n1 | cut -d: -f1)
 [ -n "$rename_line" ] || fail "the dry run's save has no rename"
+# The merge: the folder opened and locked, score.dat read again, before the
+# temporary file; the lock's descriptor closed after the rename.
+lock_line=$(grep -n '^flock(.*LOCK_EX' "$work/calls" | head -n1 | cut -d: -f1)
+[ -n "$lock_line" ] && [ "$lock_line" -lt "$open_line" ] || fail "the save takes no lock before its temp file"
+merge_line=$((lock_line - 1))
+sed -n "${merge_line}p" "$work/calls" | grep -q '^openat(.*O_DIRECTORY' ||
+    fail "the lock is not on a folder: $(sed -n "${merge_line}p" "$work/calls")"
+lock_fd=$(sed -n "${lock_line}p" "$work/calls" | sed -E 's/^flock\(([0-9]+).*/\1/')
+sed -n "${lock_line},${open_line}p" "$work/calls" | grep -q '^read([0-9]*<[^>]*/score\.dat>, .* = 16$' ||
+    fail "the save does not read score.dat again under the lock"
+release_line=$(awk -v from="$rename_line" -v fd="$lock_fd" \
+    'NR > from && index($0, "close(" fd "<") == 1 { print NR; exit }' "$work/calls")
+[ -n "$release_line" ] || fail "the lock is never released"
 # Between them: the write of all 16 bytes, fsync and close, on the temporary file.
 save_calls=$(sed -n "${open_line},${rename_line}p" "$work/calls" | sed -E 's/\(.*//' | tr '\n' ' ')
 for want in "write([0-9]*<[^>]*tmp>, .*, 16) = 16" "fsync([0-9]*<[^>]*tmp>) = 0" "close([0-9]*<[^>]*tmp>) = 0"; do
@@ -80,23 +95,26 @@ ordinal_of() {
     head -n "$1" "$work/calls" | grep -c "^$name("
 }
 
-# Every call from the one before the save's open to the one after its rename
-# is killed on entry, before it runs. Until the rename has run the file must
-# be the old one, from then on the new one.
+# Every call from the one before the save opens the folder for its lock to
+# the one after the lock's release is killed on entry, before it runs. Until
+# the rename has run the file must be the old one, from then on the new one.
 printf '%-34s %-12s %s\n' "killed on entering" "score.dat" "leftovers"
-for line in $(seq $((open_line - 1)) $((rename_line + 1))); do
+for line in $(seq $((merge_line - 1)) $((release_line + 1))); do
     name=$(name_of "$line")
     k=$(ordinal_of "$line")
     label="$name #$k"
     case $line in
-    $((open_line - 1))) label="$label (before the save)" ;;
+    $((merge_line - 1))) label="$label (before the save)" ;;
+    "$merge_line") label="$label (the folder, for the lock)" ;;
+    "$lock_line") label="$label (the lock)" ;;
     "$open_line") label="$label (the temp file)" ;;
     "$rename_line") label="$label (the replace)" ;;
-    $((rename_line + 1))) label="$label (after the replace)" ;;
+    "$release_line") label="$label (the lock's release)" ;;
+    $((release_line + 1))) label="$label (after the save)" ;;
     esac
     reset_data
     # In a subshell, so the shell's "Killed" notice goes nowhere.
-    (strace -f -qq -y -o "$work/kill.log" -e trace="openat,write,fsync,close,rename,$name" \
+    (strace -f -qq -y -o "$work/kill.log" -e trace="openat,flock,read,write,fsync,close,rename,$name" \
         -e inject="$name:signal=KILL:when=$k" "$sim" --data "$data" --frames 1 >/dev/null; exit $?) 2>/dev/null
     rc=$?
     [ "$rc" = 137 ] || fail "$label: runner ended with $rc, not by SIGKILL"
@@ -146,10 +164,10 @@ got=$(e2e_scores "$data/score.dat")
 printf '%-34s %-12s %s\n' "rename #2 (the run's save)" "$got" "$(leftovers)"
 check_next_start "run save"
 
-# Random kills while every call of the start-up save is held up 80 ms on
-# entry and the rename also on exit. The window is measured on one such run.
+# Random kills while every call of the start-up save, from the lock on, is
+# held up 80 ms on entry and the rename also on exit. The window is measured on one such run.
 delays=()
-for line in $(seq "$open_line" "$rename_line"); do
+for line in $(seq "$merge_line" "$rename_line"); do
     delays+=(-e "inject=$(name_of "$line"):delay_enter=80ms:when=$(ordinal_of "$line")")
 done
 delays+=(-e "inject=rename:delay_exit=80ms:when=1")
@@ -163,7 +181,8 @@ stretched "$work/timing.log"
 wait "$strace_pid" || fail "stretched run failed"
 [ "$(e2e_scores "$data/score.dat")" = "$new" ] || fail "stretched run saved $(e2e_scores "$data/score.dat")"
 t0=$(awk '/execve\(/ { print $2; exit }' "$work/timing.log")
-t_open=$(awk '/score\.dat\.[0-9]*\.tmp", O_WRONLY/ { print $2; exit }' "$work/timing.log")
+# The save starts where it opens the data folder for its lock.
+t_open=$(awk -v folder="\"$data/\"" 'index($0, folder) && /O_DIRECTORY/ { print $2; exit }' "$work/timing.log")
 t_end=$(awk '/rename\(/ { t = $2 } END { print t }' "$work/timing.log")
 [ -n "$t0" ] && [ -n "$t_open" ] && [ -n "$t_end" ] || fail "no save in the timing run"
 read -r from to < <(awk -v a="$t0" -v b="$t_open" -v c="$t_end" \
