@@ -7,6 +7,8 @@ class FocusWatch {
     // True once each time the window, having held the focus, holds it no
     // longer. Asks at most every kIntervalMs of the window library's clock.
     bool lost(int nowMs);
+    // Whether the window held the focus when last asked.
+    bool held() const { return held_; }
 
   private:
     static constexpr int kIntervalMs = 100;

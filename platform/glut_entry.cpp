@@ -9,7 +9,9 @@
 #include "audio/sound_volume.h"
 #include "platform/display_check.h"
 #include "platform/focus_watch.h"
+#include "platform/glut_window.h"
 #include "platform/glut_window_system.h"
+#include "platform/held_keys.h"
 #include "platform/message_box.h"
 #include "platform/pad_sdl.h"
 #include "platform/settings.h"
@@ -29,26 +31,29 @@ GlutWindowSystem glutSystem;
 FocusWatch focusWatch;
 
 void idleCallback() {
-    if (focusWatch.lost(glutSystem.elapsedMs())) onFocusLost(*theGame);
+    const int now = glutSystem.elapsedMs();
+    if (focusWatch.lost(now)) onFocusLost(*theGame);
+    if (!focusWatch.held()) releaseKeysLetGoElsewhere(*theGame, now);
     onIdle();
 }
 void displayCallback() {
     onDisplay();
 }
 void keyboardCallback(unsigned char key, int, int) {
+    if (windowKeyDown(key)) return; // Alt+Enter
     keyDown(*theGame, key, glutSystem.shiftHeld());
 }
 void keyboardUpCallback(unsigned char key, int, int) {
+    if (windowKeyUp(key)) return;
     keyUp(*theGame, key, glutSystem.shiftHeld());
 }
 void specialUpCallback(int key, int, int) {
+    if (windowSpecialUp(key)) return;
     specialUp(*theGame, key, glutSystem.shiftHeld());
 }
 void specialCallback(int key, int, int) {
+    if (windowSpecialDown(key)) return; // F11
     specialDown(*theGame, key, glutSystem.shiftHeld());
-}
-void reshapeCallback(int width, int height) {
-    display().setWindowSize(width, height);
 }
 
 // Gamepads, read before every update. A machine without a joystick layer
@@ -74,14 +79,18 @@ int runGlutGame(const LaunchOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     setWindowSystem(&glutSystem);
-    glutInitWindowSize(options.windowWidth > 0 ? options.windowWidth : 640,
-                       options.windowHeight > 0 ? options.windowHeight : 480);
+    const std::string settingsFile = settingsPath();
+    const SettingsRead settings = loadSettings(settingsFile);
+    for (const std::string& message : settings.messages)
+        showMessageBox("kestro-blast", message.c_str());
+    const WindowStart start = windowStart(settings.values, options);
+    glutInitWindowSize(start.width, start.height);
     chooseSoftwareRasteriserThreads();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
     restoreSoftwareRasteriserEnvironment();
-    if (options.fullscreen) glutFullScreen();
+    setUpGameWindow(name, start, settings.values, settingsFile);
 
     glutIdleFunc(idleCallback);
     glutDisplayFunc(displayCallback);
@@ -89,14 +98,11 @@ int runGlutGame(const LaunchOptions& options) {
     glutKeyboardUpFunc(keyboardUpCallback);
     glutSpecialUpFunc(specialUpCallback);
     glutSpecialFunc(specialCallback);
-    glutReshapeFunc(reshapeCallback);
 
     setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
 
-    const SettingsRead settings = loadSettings(settingsPath());
-    for (const std::string& message : settings.messages)
-        showMessageBox("kestro-blast", message.c_str());
     useControlSettings(settings.values);
+    watchHeldKeys(settings.values.keys);
     startPads();
     useSoundSettings(settings.values);
 

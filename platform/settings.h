@@ -11,6 +11,9 @@
 
 #include "platform/key_bindings.h"
 
+inline constexpr int kRenderScaleAuto = -1;
+inline constexpr int kRenderScaleNative = 0;
+
 // What the player can set. The defaults are the game as it ships: a start
 // without a settings file behaves exactly as one with every default.
 struct Settings {
@@ -22,6 +25,9 @@ struct Settings {
     bool rumble = true;           // a short rumble on the pads when the player is hit
     bool pauseOnFocusLoss = true; // the window losing the focus pauses a run
     KeyLists keys;                // [keys]: the keys of each action
+    // How the picture is drawn: kRenderScaleAuto, kRenderScaleNative (at the
+    // window's resolution) or 1..3 (an offscreen N x 640 x 480 picture).
+    int renderScale = -1;
 };
 
 // One key that settings.ini understands. Features add their field to

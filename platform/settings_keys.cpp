@@ -77,12 +77,35 @@ template <KeyAction A> SettingKey keysRow(const char* comment) {
     return SettingKey{"keys", name, comment, kKeysExpected, readKeys<A>, writeKeys<A>};
 }
 
+// Display.
+bool readRenderScale(Settings& s, std::string_view v) {
+    if (v == "auto")
+        s.renderScale = kRenderScaleAuto;
+    else if (v == "native")
+        s.renderScale = kRenderScaleNative;
+    else if (v.size() == 1 && v[0] >= '1' && v[0] <= '3')
+        s.renderScale = v[0] - '0';
+    else
+        return false;
+    return true;
+}
+std::string writeRenderScale(const Settings& s) {
+    if (s.renderScale == kRenderScaleAuto) return "auto";
+    if (s.renderScale == kRenderScaleNative) return "native";
+    return std::to_string(s.renderScale);
+}
+
 const std::array keys = {
     SettingKey{"", "fullscreen", "Start in fullscreen (F11 or Alt+Enter toggles it in the game).",
                "yes or no", readFullscreen, writeFullscreen},
     SettingKey{"", "window",
                "Window size in pixels when not fullscreen, from 320x240 to 7680x4320.",
                "WIDTHxHEIGHT, e.g. 1280x960", readWindow, writeWindow},
+    SettingKey{"", "render_scale",
+               "How the picture is drawn: native = at the window's own resolution; 1, 2 or 3 = "
+               "at 640x480 times that, then scaled to the window; auto = native, or 1 on a "
+               "software renderer.",
+               "auto, native, 1, 2 or 3", readRenderScale, writeRenderScale},
     SettingKey{"", "rumble", "A short rumble on gamepads that have one when the player is hit.",
                "yes or no", readRumble, writeRumble},
     SettingKey{"", "pause_on_focus_loss",

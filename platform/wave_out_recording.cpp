@@ -81,7 +81,9 @@ uint64_t RecordingWaveBackend::queueEnd(const StreamRecord& s) const {
 void RecordingWaveBackend::fadeFromPosition(int stream) {
     const StreamRecord& s = streams[size_t(stream)];
     const uint64_t at = playedFrames(s);
-    if (at >= queueEnd(s)) return;
+    // A position behind the queue (a test's device going back) has nothing
+    // of the queue sounding.
+    if (at < s.queueStart || at >= queueEnd(s)) return;
     std::vector<uint8_t> queued;
     for (const StreamRecord::Queued& q : s.queue)
         queued.insert(queued.end(), q.bytes.begin(), q.bytes.end());

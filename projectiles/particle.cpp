@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -11,7 +12,7 @@
 
 _ParticlePool::_ParticlePool()
     : cursor(0), highWater(0), nextFree(nullptr),
-      reserved(false), slots{}, pointPositions{}, pointColours{}, batchIndices{} {}
+      reserved(false), slots{}, pointPositions{}, pointColours{} {}
 
 _ParticlePool::_ParticlePool(OnZeroPages)
     : cursor(0), highWater(0), nextFree(nullptr), reserved(true) {}
@@ -31,6 +32,18 @@ struct FreePools {
     }
 } freePools;
 
+// The clean pool's whole pages after its counters go back to the kernel,
+// which hands them out zeroed again when a later machine writes to them: the
+// resident memory follows the pools in use, not every pool ever used.
+void giveBackPages(_ParticlePool* pool) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(pool->slots);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(pool + 1);
+    const uintptr_t first = (begin + page - 1) / page * page;
+    const uintptr_t last = end / page * page;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 void pushFree(_ParticlePool* pool) {
     pool->nextFree = freePools.head;
     freePools.head = pool;
@@ -49,7 +62,9 @@ _ParticlePool* _ParticlePool::acquire() {
 
 void _ParticlePool::release(_ParticlePool* pool) {
     if (!pool) return;
+    const bool written = pool->highWater > 0;
     pool->makeClean();
+    if (written && pool->reserved) giveBackPages(pool);
     pushFree(pool);
 }
 
@@ -77,7 +92,6 @@ void _ParticlePool::makeClean() {
     std::memset(slots, 0, used * sizeof(_Particle));
     std::memset(pointPositions, 0, used * 3 * sizeof(float));
     std::memset(pointColours, 0, used * 4 * sizeof(float));
-    std::memset(batchIndices, 0, used * sizeof(uint16_t));
     cursor = 0;
     highWater = 0;
 }
@@ -147,6 +161,10 @@ void _ParticlePool::update() {
 }
 
 namespace {
+// The slots of one draw call. GL reads client arrays during the call, so
+// every pool's drawing shares this one.
+uint16_t batchIndices[_ParticlePool::kSlots];
+
 // Point size is half the particle's size, in pixels.
 void flushBatch(float size, const uint16_t* indices, int count) {
     display().pointSize(size * 0.5f);

@@ -29,7 +29,6 @@ class _ParticlePool {
     _Particle slots[kSlots];
     float pointPositions[kSlots * 3];
     float pointColours[kSlots * 4];
-    uint16_t batchIndices[kSlots];
 
     // Every slot free and every array zeroed.
     _ParticlePool();

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <string_view>
+
 namespace {
 
 constexpr int kPictureWidth = 640;
@@ -15,6 +17,20 @@ int scaleRounded(int value, int to, int from) {
 }
 
 } // namespace
+
+bool isSoftwareRenderer(const char* glRenderer) {
+    if (glRenderer == nullptr) return false;
+    const std::string_view name(glRenderer);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
+int offscreenFactorFor(int renderScale, const char* glRenderer) {
+    if (renderScale >= 1 && renderScale <= 3) return renderScale;
+    if (renderScale == 0) return 0;
+    return isSoftwareRenderer(glRenderer) ? 1 : 0;
+}
 
 PixelRect letterbox(int windowWidth, int windowHeight) {
     const int w = windowWidth > 1 ? windowWidth : 1;
@@ -52,8 +68,14 @@ void DisplayTransform::setOffscreenFactor(int n) {
     factor = n > 0 ? n : 0;
 }
 
+bool DisplayTransform::drawsOffscreen() const {
+    if (factor == 0) return false;
+    const PixelRect p = picture();
+    return p.width != factor * kPictureWidth || p.height != factor * kPictureHeight;
+}
+
 PixelRect DisplayTransform::target() const {
-    if (factor > 0) return PixelRect{0, 0, factor * kPictureWidth, factor * kPictureHeight};
+    if (drawsOffscreen()) return PixelRect{0, 0, factor * kPictureWidth, factor * kPictureHeight};
     return picture();
 }
 
@@ -62,8 +84,8 @@ float DisplayTransform::scale() const {
 }
 
 void DisplayTransform::beginFrame() {
-    if (factor > 0) ensureOffscreenTarget();
-    if (factor > 0) {
+    if (drawsOffscreen()) ensureOffscreenTarget();
+    if (drawsOffscreen()) {
         if (scissored) glDisable(GL_SCISSOR_TEST);
         scissored = false;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &windowFramebuffer);
@@ -85,7 +107,7 @@ void DisplayTransform::beginFrame() {
 }
 
 void DisplayTransform::endFrame() {
-    if (factor == 0 || framebuffer == 0) return;
+    if (!drawsOffscreen() || framebuffer == 0) return;
     const PixelRect t = target();
     const PixelRect p = picture();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);

@@ -27,16 +27,27 @@ PixelRect letterbox(int windowWidth, int windowHeight);
 // lands on the nearest pixel, so neighbouring rectangles stay adjacent.
 PixelRect mapToPicture(const PixelRect& picture, int x, int y, int width, int height);
 
+// Whether GL_RENDERER names one of Mesa's software rasterisers.
+bool isSoftwareRenderer(const char* glRenderer);
+// The offscreen factor for a render_scale setting (-1 auto, 0 native, 1..3):
+// auto draws a software renderer's picture at 640 x 480 and scales it to the
+// window, since its cost grows with every pixel filled; anything else is
+// drawn at the window's resolution.
+int offscreenFactorFor(int renderScale, const char* glRenderer);
+
 class DisplayTransform {
   public:
     void setWindowSize(int width, int height); // pixels, each at least 1
     // 0 draws at the window's own resolution; N >= 1 draws into an offscreen
-    // N x 640 x 480 target that the end of the frame scales into the window.
+    // N x 640 x 480 target that the end of the frame scales into the window
+    // (unless the picture is that size already: then it is drawn directly,
+    // which gives the same pixels).
     void setOffscreenFactor(int factor);
 
     int windowWidth() const { return window.width; }
     int windowHeight() const { return window.height; }
     int offscreenFactor() const { return factor; }
+    bool drawsOffscreen() const;
     // The picture's place in the window.
     PixelRect picture() const { return letterbox(window.width, window.height); }
     // The rectangle drawn into this frame (the offscreen target's, or the

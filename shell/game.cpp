@@ -21,10 +21,11 @@ namespace {
 const char* const kMusicFile = "snd/bgm.ogg";
 // Length of a result screen, in frames.
 const int kResultFrames = 300;
-// Particle pools kept ready for machines (274 kB each): the fortress wave
-// alone brings 59 machines in one frame, and the busiest of the pilot's runs
-// (NORMAL, ally lost, cleared) peaks at about 280 machines at once. With all
-// of them reserved up front, memory stays level from the first run.
+// Particle pools kept ready for machines (164 kB of address space each, only
+// the slots a run writes to become resident): the fortress wave alone brings
+// 59 machines in one frame, and the busiest of the pilot's runs (NORMAL, ally
+// lost, cleared) peaks at about 280 machines at once. With all of them
+// reserved up front, memory stays level from the first run.
 const int kParticlePoolReserve = 288;
 } // namespace
 

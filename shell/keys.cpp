@@ -16,13 +16,6 @@ const int kActionKeyBits[kKeyActionCount] = {
 
 const int kDirections = 1 << ActionLeft | 1 << ActionUp | 1 << ActionRight | 1 << ActionDown;
 
-int keyBits(int actions) {
-    int bits = 0;
-    for (int a = 0; a < kKeyActionCount; ++a)
-        if (actions & (1 << a)) bits |= kActionKeyBits[a];
-    return bits;
-}
-
 int characterActions(int character) {
     return keyBindings().character[character & 0xFF];
 }
@@ -53,19 +46,26 @@ void press(Game& game, int actions, bool down) {
     if (actions & (1 << ActionPause)) down ? pauseKeyDown() : pauseKeyUp();
     if (actions & (1 << ActionMute)) muteKey(game, down);
     if (down)
-        keyboardKeysDown(game, keyBits(actions));
+        keyboardKeysDown(game, actionKeyBits(actions));
     else
-        keyboardKeysUp(game, keyBits(actions));
+        keyboardKeysUp(game, actionKeyBits(actions));
 }
 
 } // namespace
 
+int actionKeyBits(int actions) {
+    int bits = 0;
+    for (int a = 0; a < kKeyActionCount; ++a)
+        if (actions & (1 << a)) bits |= kActionKeyBits[a];
+    return bits;
+}
+
 int characterKeyBit(int character) {
-    return keyBits(characterActions(character));
+    return actionKeyBits(characterActions(character));
 }
 
 int specialKeyBit(int code) {
-    return keyBits(specialActions(code));
+    return actionKeyBits(specialActions(code));
 }
 
 void keyDown(Game& game, int character, bool hoverHeld) {

@@ -19,6 +19,8 @@ enum : int {
 // when it is bound to none.
 int characterKeyBit(int character);
 int specialKeyBit(int code);
+// Key-word bits of a set of actions (1 << KeyAction each).
+int actionKeyBits(int actions);
 
 // hoverHeld: whether a hover key (SHIFT unless rebound) is physically held at
 // this event. Special keys and keys bound to a direction set hovering to it.

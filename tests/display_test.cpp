@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/settings.h"
+
 // The picture's place for windows of every shape: 4:3 exactly, wider (bars
 // left and right), taller (bars above and below), odd leftovers, the
 // smallest and largest sizes the game allows, and degenerate ones.
@@ -74,4 +76,39 @@ TEST(DisplayTransform, ScaleFollowsWhereThePictureIsDrawn) {
     d.setOffscreenFactor(0);
     d.setWindowSize(400, 300);
     EXPECT_EQ(d.scale(), 0.625f);
+}
+
+// A picture already the offscreen target's size is drawn directly.
+TEST(DisplayTransform, OffscreenOnlyWhenTheSizesDiffer) {
+    DisplayTransform d;
+    d.setOffscreenFactor(1);
+    EXPECT_FALSE(d.drawsOffscreen()); // 640 x 480
+    d.setWindowSize(700, 480);        // bars, the same picture size
+    EXPECT_FALSE(d.drawsOffscreen());
+    d.setWindowSize(1920, 1080);
+    EXPECT_TRUE(d.drawsOffscreen());
+    d.setOffscreenFactor(2);
+    d.setWindowSize(1280, 960);
+    EXPECT_FALSE(d.drawsOffscreen());
+    EXPECT_EQ(d.scale(), 2.0f);
+}
+
+TEST(RenderScale, AutoScalesSoftwareRenderersOnly) {
+    struct Case {
+        int setting;
+        const char* renderer;
+        int factor;
+    } cases[] = {
+        {kRenderScaleAuto, "llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+        {kRenderScaleAuto, "softpipe", 1},
+        {kRenderScaleAuto, "Software Rasterizer (swrast)", 1},
+        {kRenderScaleAuto, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", 0},
+        {kRenderScaleAuto, nullptr, 0},
+        {kRenderScaleNative, "llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {2, "llvmpipe (LLVM 15.0.6, 256 bits)", 2},
+        {3, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(offscreenFactorFor(c.setting, c.renderer), c.factor)
+            << c.setting << " " << (c.renderer ? c.renderer : "(none)");
 }

@@ -256,3 +256,75 @@ TEST_F(FieldDrawTest, DimFillsAndOutlinesThatFadeWithDistance) {
         EXPECT_NEAR(edgeBlue(320, 277) - inside.b, outline(playerY), 6.0) << playerY;
     }
 }
+
+// Cells wholly outside the view are left out of the drawing. Against every
+// cell drawn in order, as the field did before, no pixel and not the current
+// colour may differ, whatever the turn, zoom and shake of the view.
+TEST_F(FieldDrawTest, LeavingOutCellsBeyondTheViewChangesNoPixel) {
+    TestGame run;
+    _Field& field = *run.game->field;
+    _Player& player = *run.game->player;
+    struct View {
+        float x, y, heading, zoom, shakeX, shakeY;
+    } views[] = {
+        {0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f},
+        {-1000.0f, 2500.0f, 33.3f, 0.6f, 4.0f, -3.0f},
+        {4650.0f, -150.0f, 90.0f, 0.4f, 0.0f, 0.0f},
+        {149.9f, 150.1f, 135.0f, 0.4f, -6.0f, 2.0f},
+        {14900.0f, 44900.0f, 271.0f, 0.6f, 0.0f, 0.0f},
+        {-14950.0f, -44950.0f, 45.0f, 0.4f, 0.0f, 0.0f},
+    };
+    const int w = gl->width(), h = gl->height();
+    std::vector<uint8_t> culled(static_cast<size_t>(w) * h * 4), every(culled.size());
+    for (const View& v : views) {
+        auto setUp = [&] {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glScalef(v.zoom * 0.0015625f, v.zoom * 0.0020833334f, 1.0f);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glRotatef(-v.heading, 0.0f, 0.0f, 1.0f);
+            glTranslatef(v.shakeX - v.x, v.shakeY - v.y, 0.0f);
+        };
+        player.position[0] = v.x;
+        player.position[1] = v.y + 300.0f;
+        field.updateWindow(v.x, v.y, 0.0f);
+
+        setUp();
+        field.draw();
+        gl->readAll(culled.data());
+        float culledColour[4];
+        glGetFloatv(GL_CURRENT_COLOR, culledColour);
+
+        setUp();
+        glVertexPointer(3, GL_FLOAT, 0, field.vertices);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        for (int s = 0; s < field.windowColumns * field.windowRows; ++s) {
+            const float* at = field.windowPositions + s * 3;
+            const float* c = field.windowColours + s * 4;
+            const float a =
+                0.8f - planarDistance(at, player.position[0], player.position[1]) / 1280.0f;
+            glPushMatrix();
+            glTranslatef(at[0], at[1], at[2]);
+            glColor4f(c[0] * 0.5f, c[1] * 0.4f, c[2] * 0.4f, 1.0f);
+            glDrawElements(GL_TRIANGLE_FAN, field.indexCount, GL_UNSIGNED_SHORT, field.indices);
+            if (a > 0.0f) {
+                glColor4f(c[0], c[1], c[2], a * c[3]);
+                glDrawElements(GL_LINE_STRIP, field.indexCount, GL_UNSIGNED_SHORT, field.indices);
+            }
+            glPopMatrix();
+        }
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl->readAll(every.data());
+        float everyColour[4];
+        glGetFloatv(GL_CURRENT_COLOR, everyColour);
+
+        EXPECT_EQ(std::memcmp(culled.data(), every.data(), culled.size()), 0)
+            << "view at " << v.x << ", " << v.y << " turned " << v.heading;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(culledColour[k], everyColour[k]) << k;
+        EXPECT_TRUE(std::any_of(every.begin(), every.end(), [](uint8_t b) { return b != 0; }));
+    }
+}

@@ -253,8 +253,8 @@ TEST_F(MusicStream, BuiltMusicLoopsOnTheExactSample) {
     music.loopStart = 0.0;
     music.loopEnd = 52.97;
     music.update();
+    uint32_t played = 0; // the device's position only ever moves on
     auto playAlong = [&](size_t bytes) {
-        uint32_t played = 0;
         for (int guard = 0; streamedBytes() < bytes && guard < 1000000; guard++) {
             played = uint32_t(std::min<size_t>(played + 3000, streamedBytes()));
             setBytes(played);

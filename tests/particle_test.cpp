@@ -47,36 +47,50 @@ TEST(ParticlePool, StartsFreeWithZeroedArraysAndCursorZero) {
 
 // A machine's pool comes back from the free list exactly as a new one: a
 // stale slot would show up as a stray point or change the emission order.
+// Both kinds: a pool made on the heap, and one from the start-up reserve,
+// whose written pages go back to the kernel on release.
 TEST(ParticlePool, RecycledPoolIsAsCleanAsANewOne) {
-    _ParticlePool* used = _ParticlePool::acquire();
-    used->cursor = 700;
-    emitOne(*used, 40, 30.0f, 12.0f, 5);
-    used->update();
-    ASSERT_EQ(used->highWater, 740);
-    _ParticlePool::release(used);
-    _ParticlePool* again = _ParticlePool::acquire();
-    ASSERT_EQ(again, used); // the most recently released pool is handed out first
+    for (bool fromReserve : {false, true}) {
+        if (fromReserve) _ParticlePool::reserve(1);
+        _ParticlePool* used = _ParticlePool::acquire();
+        ASSERT_EQ(used->reserved, fromReserve);
+        used->cursor = 700;
+        emitOne(*used, 40, 30.0f, 12.0f, 5);
+        used->cursor = 2000;
+        emitOne(*used, 48, 30.0f, 12.0f, 5); // up to the last slot
+        used->update();
+        ASSERT_EQ(used->highWater, 2048);
+        _ParticlePool::release(used);
+        _ParticlePool* again = _ParticlePool::acquire();
+        ASSERT_EQ(again, used); // the most recently released pool is handed out first
 
-    auto fresh = freshPool();
-    EXPECT_EQ(again->cursor, 0);
-    EXPECT_EQ(again->highWater, 0);
-    for (int i = 0; i < _ParticlePool::kSlots; ++i) {
-        const _Particle& a = again->slots[i];
-        const _Particle& b = fresh->slots[i];
-        ASSERT_EQ(a.lifeLeft, 0) << i;
-        ASSERT_EQ(a.life, b.life) << i;
-        ASSERT_EQ(a.radius, b.radius) << i;
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(a.position[k], b.position[k]) << i;
-            ASSERT_EQ(a.velocity[k], b.velocity[k]) << i;
-            ASSERT_EQ(again->pointPositions[i * 3 + k], 0.0f) << i;
+        auto fresh = freshPool();
+        EXPECT_EQ(again->cursor, 0);
+        EXPECT_EQ(again->highWater, 0);
+        EXPECT_EQ(again->reserved, fromReserve); // its counters' page was kept
+        for (int i = 0; i < _ParticlePool::kSlots; ++i) {
+            const _Particle& a = again->slots[i];
+            const _Particle& b = fresh->slots[i];
+            ASSERT_EQ(a.lifeLeft, 0) << i;
+            ASSERT_EQ(a.life, b.life) << i;
+            ASSERT_EQ(a.radius, b.radius) << i;
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(a.position[k], b.position[k]) << i;
+                ASSERT_EQ(a.velocity[k], b.velocity[k]) << i;
+                ASSERT_EQ(again->pointPositions[i * 3 + k], 0.0f) << i;
+            }
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_EQ(a.colour[k], b.colour[k]) << i;
+                ASSERT_EQ(again->pointColours[i * 4 + k], 0.0f) << i;
+            }
         }
-        for (int k = 0; k < 4; ++k) {
-            ASSERT_EQ(a.colour[k], b.colour[k]) << i;
-            ASSERT_EQ(again->pointColours[i * 4 + k], 0.0f) << i;
-        }
+        // Still usable: an emission lands in slot 0 again.
+        emitOne(*again);
+        EXPECT_EQ(again->slots[0].lifeLeft, 10);
+        _ParticlePool::release(again);
+        if (!fromReserve)
+            delete _ParticlePool::acquire(); // a heap pool is not kept for the next case
     }
-    _ParticlePool::release(again);
 }
 
 // Slots at and above the high-water mark have never held a particle, so the

@@ -24,6 +24,40 @@ inline uint8_t toByte(float v) {
     return static_cast<uint8_t>(toInt(v));
 }
 
+// GL's column-major product a * b.
+void multiply(const float a[16], const float b[16], float out[16]) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            out[column * 4 + row] = sum;
+        }
+}
+
+// Whether the cell square of half size `half` around `at` lies wholly beyond
+// one side of the clip volume under `mvp`. GL clips such a fill and its
+// outline away entirely, so leaving them out changes no pixel. The 1 %
+// margin (about 3 pixels) covers any rounding between this and the driver's
+// own transform.
+bool outsideView(const float mvp[16], const float at[3], float half) {
+    constexpr float kMargin = 1.01f;
+    int right = 0, left = 0, top = 0, bottom = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = at[0] + ((corner & 1) ? half : -half);
+        const float y = at[1] + ((corner & 2) ? half : -half);
+        const float z = at[2];
+        const float cx = mvp[0] * x + mvp[4] * y + mvp[8] * z + mvp[12];
+        const float cy = mvp[1] * x + mvp[5] * y + mvp[9] * z + mvp[13];
+        const float edge = (mvp[3] * x + mvp[7] * y + mvp[11] * z + mvp[15]) * kMargin;
+        right += cx > edge;
+        left += cx < -edge;
+        top += cy > edge;
+        bottom += cy < -edge;
+    }
+    return right == 4 || left == 4 || top == 4 || bottom == 4;
+}
+
 } // namespace
 
 _Field::_Field()
@@ -143,20 +177,32 @@ void _Field::draw() {
         px = theGame->player->position[0];
         py = theGame->player->position[1];
     }
+    float projection[16], modelView[16], mvp[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    multiply(projection, modelView, mvp);
     const int slots = windowColumns * windowRows;
+    float lastColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (int s = 0; s < slots; ++s) {
         const float* at = windowPositions + s * 3;
         const float* colour = windowColours + s * 4;
         const float a = 0.8f - planarDistance(at, px, py) / 1280.0f;
+        const float fill[4] = {colour[0] * 0.5f, colour[1] * 0.4f, colour[2] * 0.4f, 1.0f};
+        const float outline[4] = {colour[0], colour[1], colour[2], a * colour[3]};
+        for (int k = 0; k < 4; ++k)
+            lastColour[k] = a > 0.0f ? outline[k] : fill[k];
+        if (outsideView(mvp, at, cellSize / 2.0f)) continue;
         glPushMatrix();
         glTranslatef(at[0], at[1], at[2]);
-        glColor4f(colour[0] * 0.5f, colour[1] * 0.4f, colour[2] * 0.4f, 1.0f);
+        glColor4fv(fill);
         glDrawElements(GL_TRIANGLE_FAN, indexCount, GL_UNSIGNED_SHORT, indices);
         if (a > 0.0f) {
-            glColor4f(colour[0], colour[1], colour[2], a * colour[3]);
+            glColor4fv(outline);
             glDrawElements(GL_LINE_STRIP, indexCount, GL_UNSIGNED_SHORT, indices);
         }
         glPopMatrix();
     }
+    // The current colour as if every cell had been drawn.
+    glColor4fv(lastColour);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }

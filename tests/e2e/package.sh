@@ -11,7 +11,7 @@
 set -u
 source "$(dirname "$0")/lib/session.sh" "${1:-}"
 e2e_require dpkg-buildpackage dpkg-deb lintian hardening-check groff desktop-file-validate \
-    appstreamcli setpriv cmake git
+    appstreamcli setpriv cmake git xprop
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # The player's user must reach every folder below $work.
 chmod 755 "$work"
@@ -120,9 +120,26 @@ run_installed() {
     (cd / && exec "$@" "$launcher" >"$work/out" 2>"$work/err") &
     game_pid=$!
     e2e_wait_title
+    [ -n "$want_class" ] && check_window_class
     kill "$game_pid" 2>/dev/null
     wait "$game_pid" 2>/dev/null
     game_pid=""
+}
+# The window's WM_CLASS is the desktop entry's StartupWMClass, so docks and
+# task bars match the running game to its menu entry (checked once).
+want_class=$(sed -n 's/^StartupWMClass=//p' "$usr/share/applications/$app_id.desktop")
+[ -n "$want_class" ] || fail "the desktop entry has no StartupWMClass"
+check_window_class() {
+    local class="" id
+    for _ in $(seq 50); do
+        id=$(xdotool search --name '^KESTRO-BLAST$' 2>/dev/null | head -n1)
+        [ -n "$id" ] && class=$(xprop -id "$id" WM_CLASS 2>/dev/null)
+        [[ "$class" == *\"* ]] && break
+        sleep 0.1
+    done
+    [ "$class" = "WM_CLASS(STRING) = \"$want_class\", \"$want_class\"" ] ||
+        fail "window class '$class', the desktop entry says $want_class"
+    want_class=""
 }
 # kestro-blast paths below /usr, sorted (none but the package's own).
 ours_below_usr() { find /usr \( -name '*kestro*blast*' -o -name '*kestro_blast*' \) -print | sort; }

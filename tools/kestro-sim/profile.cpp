@@ -153,12 +153,19 @@ void RunProfile::print() const {
                 "max_at_frame=%ld max_in_phase=%d max_in_state=%d\n",
                 updateMs.size(), mean(updateMs), percentile(updateMs, 0.99), worstMs, worstFrame,
                 worstPhase, worstState);
-    std::printf(
-        "profile draw_mean_ms=%.4f draw_p99_ms=%.4f draw_max_ms=%.4f draw_max_at_frame=%ld\n",
-        mean(drawMs), percentile(drawMs, 0.99), worstDrawMs, worstDrawFrame);
+    // Draws that took longer than one 17 ms frame.
+    auto overAFrame = [](const std::vector<double>& v) {
+        return static_cast<long>(
+            std::count_if(v.begin(), v.end(), [](double ms) { return ms > 17.0; }));
+    };
+    std::printf("profile draw_mean_ms=%.4f draw_p99_ms=%.4f draw_max_ms=%.4f "
+                "draw_max_at_frame=%ld draw_over_a_frame=%ld\n",
+                mean(drawMs), percentile(drawMs, 0.99), worstDrawMs, worstDrawFrame,
+                overAFrame(drawMs));
     std::printf("profile draw_cpu_mean_ms=%.4f draw_cpu_p99_ms=%.4f draw_cpu_max_ms=%.4f "
-                "draw_cpu_max_at_frame=%ld\n",
-                mean(drawCpuMs), percentile(drawCpuMs, 0.99), worstDrawCpuMs, worstDrawCpuFrame);
+                "draw_cpu_max_at_frame=%ld draw_cpu_over_a_frame=%ld\n",
+                mean(drawCpuMs), percentile(drawCpuMs, 0.99), worstDrawCpuMs, worstDrawCpuFrame,
+                overAFrame(drawCpuMs));
     std::printf("profile setup_update_ms=%.3f new_game_ms=%.3f heap_peak_mb=%.2f "
                 "peak_rss_mb=%.1f\n",
                 setUpMs, newGameMs, static_cast<double>(heapPeak()) / 1048576.0,

@@ -38,10 +38,11 @@ e2e_require() {
     done
 }
 
-# A free display number: Xvfb picks one and writes it to the given descriptor.
+# e2e_start_xvfb [WxH]: a screen of that size (default 800x600) on a free
+# display number: Xvfb picks one and writes it to the given descriptor.
 e2e_start_xvfb() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
     for _ in $(seq 100); do
@@ -99,10 +100,11 @@ e2e_wait_title() {
     done
 }
 
-# e2e_wait_exit: waits up to 5 s for the game to end; sets $status.
+# e2e_wait_exit: waits up to 15 s for the game to end (a loaded machine can
+# take seconds to run the last updates); sets $status.
 e2e_wait_exit() {
     status=""
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         if ! kill -0 "$game_pid" 2>/dev/null; then
             wait "$game_pid"
             status=$?
