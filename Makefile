@@ -15,10 +15,17 @@ TEST_PACKAGES += clang libclang-rt-14-dev strace valgrind
 PACKAGE_TOOLS := debhelper dpkg-dev fakeroot file git lintian devscripts groff-base \
 	desktop-file-utils appstream
 TEST_PACKAGES += $(PACKAGE_TOOLS)
+# The web build (emscripten; dpkg-dev unpacks the Ogg/Vorbis sources) and its
+# browser tests (chromium over the DevTools protocol, from node).
+WEB_PACKAGES := emscripten dpkg-dev
+TEST_PACKAGES += $(WEB_PACKAGES) chromium
 
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
+WEB_BUILD := build-web
+# Debian's emcc needs its JavaScript modules (acorn) from Debian's node folder.
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 # $(call install-missing,packages): apt-get install whatever dpkg does not
@@ -45,7 +52,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps package screenshots
+.PHONY: run test deps test-deps package screenshots web web-serve web-test
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -84,9 +91,40 @@ screenshots: deps
 	  --data $$data >/dev/null; status=$$?; rm -rf $$data; exit $$status
 	@ls -l docs/screenshot-*.png
 
+# The web build in $(WEB_BUILD): the sounds come from the native tree's
+# generator; libogg and libvorbis are built from Debian's sources on the first
+# configure and kept in $(WEB_BUILD)/deps.
+web: deps
+	$(call install-missing,$(WEB_PACKAGES))
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	cmake --build $(BUILD) -j $(JOBS) --target sounds
+	@if [ ! -f $(WEB_BUILD)/build.ninja ]; then \
+	  emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DKESTRO_SOUNDS=$(CURDIR)/$(BUILD)/snd; \
+	fi
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	node web/serve.js $(WEB_BUILD) 8080
+
+# The browser tests: playwright-core (pinned in tests/web/package-lock.json)
+# installed once into $(WEB_BUILD)/npm, Debian's chromium, and the native
+# runner of the release tree for the digests.
+web-test: web
+	$(call install-missing,chromium $(if $(shell command -v npm),,npm))
+	@mkdir -p $(WEB_BUILD)/npm; \
+	if ! cmp -s tests/web/package-lock.json $(WEB_BUILD)/npm/package-lock.json || \
+	   [ ! -d $(WEB_BUILD)/npm/node_modules/playwright-core ]; then \
+	  cp tests/web/package.json tests/web/package-lock.json $(WEB_BUILD)/npm/ && \
+	  (cd $(WEB_BUILD)/npm && npm ci --no-audit --no-fund --loglevel=error); \
+	fi
+	cmake --build $(BUILD) -j $(JOBS) --target kestro-sim
+	NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules KESTRO_WEB_BUILD=$(WEB_BUILD) \
+	  KESTRO_SIM=$(BUILD)/kestro-sim node tests/web/browser_test.js
+
 # Release tree with every test, then the AddressSanitizer + UBSan tree with
 # every test as well (its end-to-end scripts run the instrumented game), then
-# the fuzz targets (clang, libFuzzer, ASan and UBSan), each for a bounded time.
+# the fuzz targets (clang, libFuzzer, ASan and UBSan), each for a bounded time,
+# then the web build and its browser tests.
 # A file that fails to compile does not stop the rest (ninja -k 0; its tests
 # then fail in ctest); every tree always runs and the target fails if any
 # build or test failed.
@@ -108,5 +146,7 @@ test: test-deps
 	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	echo "== ctest: fuzz targets ($(FUZZ_BUILD)) =="; \
 	(cd $(FUZZ_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
+	echo "== web build and browser tests ($(WEB_BUILD)) =="; \
+	$(MAKE) --no-print-directory web-test || status=1; \
 	[ $$status = 0 ] && echo "make test: all builds and tests passed" || echo "make test: FAILED"; \
 	exit $$status

@@ -18,8 +18,9 @@ echo "machine: $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)," \
     "Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null)," \
     "LP_NUM_THREADS ${LP_NUM_THREADS:-unset}"
 printf '%-10s %-7s %6s %6s %6s\n' size scale fps draws cores
-for size in 640x480 1280x960 1920x1080; do
+for size in ${SIZES:-640x480 1280x960 1920x1080}; do
     e2e_start_xvfb "$size"
+    e2e_hold_display
     for scale in native 1 2 3; do
         if [ "$size" = 1920x1080 ]; then
             printf 'render_scale = %s\nfullscreen = yes\n' "$scale" >"$settings"
@@ -58,6 +59,7 @@ for size in 640x480 1280x960 1920x1080; do
 done
 
 echo "kestro-sim, fight.keys 900 frames: draw time per frame (ms, wall)"
+mkdir -p "$work/sim"
 for size in 640x480 1280x960 1920x1080; do
     for scale in native 1; do
         line=$("$build/kestro-sim" --keys "$here/../tests/sim/fight.keys" --frames 900 \

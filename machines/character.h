@@ -12,6 +12,8 @@ inline constexpr float radToDeg = 180.0f / 3.141592f;
 float absF(float x);
 float cosF(float a); // radians
 float sinF(float a); // radians
+// Radians in -pi..pi, the same on every build (machines/arc_tangent.cpp).
+float atan2F(float y, float x);
 float minF(float a, float b);
 float planarDistance(const float point[3], float x, float y);
 

@@ -1,6 +1,5 @@
 // The enemy list: spawning by kind, the per-frame list walk with its
 // end-of-game sweeps, removal, and the machine chain queries.
-#include <cmath>
 
 #include "machines/enemy.h"
 #include "machines/player.h"
@@ -175,7 +174,7 @@ _Enemy* _Enemy::spawn(_Machine* target, int kind, int flags, int team, float x, 
     n->hp = hp;
 
     const _Player* player = theGame->player;
-    n->heading = std::atan2(player->position[1] - y, player->position[0] - x) * radToDeg;
+    n->heading = atan2F(player->position[1] - y, player->position[0] - x) * radToDeg;
     if (team == 0) {
         n->heading = 90.0f;
     }

@@ -102,7 +102,7 @@ int otherCase(int c) {
     return c;
 }
 
-void bind(KeyBindings& b, int action, std::string_view list) {
+void bindAction(KeyBindings& b, int action, std::string_view list) {
     forEachKey(list, nullptr, [&](KeySym sym, CallbackKey key) {
         if (key.special) {
             b.special[key.code] |= 1 << action;
@@ -129,7 +129,7 @@ bool validKeyList(std::string_view text, std::string* why) {
 KeyBindings bindKeys(const KeyLists& lists) {
     KeyBindings b;
     for (int a = 0; a < kKeyActionCount; ++a)
-        bind(b, a, validKeyList(lists.list[a]) ? lists.list[a] : keyActionNames[a].defaults);
+        bindAction(b, a, validKeyList(lists.list[a]) ? lists.list[a] : keyActionNames[a].defaults);
     return b;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "machines/character.h"
 
@@ -60,6 +61,36 @@ TEST(Helpers, FloatToIntegerTruncatesTowardsZero) {
     } cases[] = {{-1.5f, -1}, {-0.7f, 0}, {2.9f, 2}, {-2.9f, -2}, {0.0f, 0}, {65535.99f, 65535}};
     for (const Case& c : cases)
         EXPECT_EQ(toInt(c.in), c.out) << c.in;
+}
+
+// The game's own arc tangent must give the desktop C library's atan2f bit
+// for bit (the desktop runs, and their golden digests, depend on it), over
+// the ranges the game feeds it and at the special values.
+TEST(Helpers, ArcTangentMatchesTheDesktopLibraryBitForBit) {
+    auto same = [](float y, float x) {
+        const float ours = atan2F(y, x), library = std::atan2(y, x);
+        return std::memcmp(&ours, &library, sizeof ours) == 0 ||
+               (ours != ours && library != library);
+    };
+    const float inf = INFINITY;
+    const float specials[] = {0.0f,   -0.0f, 1.0f,  -1.0f,  0.5f, 1.5f, 2.4375f,
+                              1e-30f, 1e30f, 3e38f, -3e38f, inf,  -inf, NAN};
+    for (float y : specials)
+        for (float x : specials)
+            EXPECT_TRUE(same(y, x)) << "atan2(" << y << ", " << x << ")";
+    // Coordinate differences of the field, near and far.
+    XorShift128 g{1u, 2u, 3u, 4u};
+    auto coordinate = [&g] {
+        const float unit = static_cast<float>(static_cast<int32_t>(g.next())) / 2147483648.0f;
+        return unit * ((g.next() & 1) ? 8000.0f : 40.0f);
+    };
+    int mismatches = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const float y = coordinate(), x = coordinate();
+        if (!same(y, x) && ++mismatches <= 5)
+            ADD_FAILURE() << "atan2(" << y << ", " << x << ") = " << atan2F(y, x)
+                          << ", the library gives " << std::atan2(y, x);
+    }
 }
 
 TEST(Character, HeadingIsNeverWrappedAndDirectionFollowsIt) {

@@ -1,0 +1,12 @@
+// The web build's program: the game, or with --replay (the test page) a key
+// script replayed frame by frame.
+#include <cstring>
+
+#include "platform/web_entry.h"
+#include "web/replay.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) return runWebReplay(argc, argv);
+    runWebGame();
+    return 0;
+}

@@ -1,0 +1,47 @@
+// Runs before the game's main(): the saved files live in the browser's
+// IndexedDB, mounted at /save, read back before the game starts and written
+// out again after every save.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  // score.dat and settings.ini go to the user's folders, which are here.
+  ENV.HOME = '/save';
+  ENV.XDG_DATA_HOME = '/save/data';
+  ENV.XDG_CONFIG_HOME = '/save/config';
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  addRunDependency('saved-files');
+  FS.syncfs(true, function (error) {
+    if (error) err('saved files could not be read: ' + error);
+    removeRunDependency('saved-files');
+  });
+
+  // Every save ends in a rename into place: write the folder out then, one
+  // write at a time (a save during a write is written after it).
+  var writing = false, again = false;
+  function writeOut() {
+    if (writing) { again = true; return; }
+    writing = true;
+    FS.syncfs(false, function (error) {
+      writing = false;
+      if (error) err('saved files could not be written: ' + error);
+      if (again) {
+        again = false;
+        writeOut();
+      } else if (Module.onFilesSaved) {
+        Module.onFilesSaved();
+      }
+    });
+  }
+  var rename = FS.rename;
+  FS.rename = function (from, to) {
+    rename(from, to);
+    if (to.indexOf('/save/') === 0) writeOut();
+  };
+});
+
+// The state of the game's audio for the page: 'running', 'suspended' (the
+// browser waits for a click), or 'none' without audio.
+Module.audioState = function () {
+  if (typeof AL === 'undefined' || !AL.currentCtx) return 'none';
+  return AL.currentCtx.audioCtx.state;
+};

@@ -1,0 +1,140 @@
+#include "web/replay.h"
+
+#include <GL/gl.h>
+#include <GL/glut.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "machines/player.h"
+#include "platform/data_path.h"
+#include "platform/headless_window_system.h"
+#include "platform/wave_out.h"
+#include "platform/web_entry.h"
+#include "shell/display.h"
+#include "shell/game.h"
+#include "shell/input.h"
+#include "shell/pause.h"
+#include "tools/kestro-sim/digest.h"
+#include "tools/kestro-sim/key_driver.h"
+#include "tools/kestro-sim/key_script.h"
+
+namespace {
+
+const char* stateName(int state) {
+    switch (state) {
+    case Playing:
+        return "Playing";
+    case GameOver:
+        return "GameOver";
+    case GameClear:
+        return "GameClear";
+    case Title:
+        return "Title";
+    default:
+        return "SetUp";
+    }
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr, "replay: %s\n", why);
+    return 2;
+}
+
+} // namespace
+
+int runWebReplay(int argc, char** argv) {
+    std::string keysFile;
+    long frames = 40000;
+    bool untilTitle = false, trace = false, savedScores = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--replay") continue;
+        if (a == "--keys" && i + 1 < argc)
+            keysFile = argv[++i];
+        else if (a == "--frames" && i + 1 < argc)
+            frames = std::strtol(argv[++i], nullptr, 10);
+        else if (a == "--until" && i + 1 < argc && std::string(argv[i + 1]) == "title")
+            untilTitle = ++i > 0;
+        else if (a == "--trace")
+            trace = true;
+        else if (a == "--saved-scores")
+            savedScores = true;
+        else
+            return usage(("unknown argument " + a).c_str());
+    }
+    std::ifstream in(keysFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<KeyEvent> events;
+    std::string error;
+    if (!in) return usage(("cannot read " + keysFile).c_str());
+    if (!parseKeyScript(text.str(), events, error)) return usage(error.c_str());
+
+    // A fresh score folder beside the game's sounds, or the game's own folders
+    // (score.dat among the page's saved files); no sound device.
+    if (savedScores) {
+        useWebGameFolders();
+    } else {
+        mkdir("/replay", 0700);
+        symlink((std::string(kWebGameFolder) + "snd").c_str(), "/replay/snd");
+        setDataFolder("/replay/");
+    }
+    static HeadlessWindowSystem window;
+    setWindowSystem(&window);
+    setWaveBackend(&silentWaveBackend());
+
+    static char name[] = "KESTRO-BLAST";
+    static char* glutArgv[] = {name, nullptr};
+    int glutArgc = 1;
+    glutInitWindowSize(16, 12); // the page's small canvas: see replay.html
+    glutInit(&glutArgc, glutArgv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+    glutCreateWindow(name);
+
+    display().setWindowSize(640, 480);
+    theGame = new Game();
+    Game& game = *theGame;
+    display().viewport(0, 0, 640, 480);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    KeyDriver keys;
+    setPadSource(&keys.pad); // held only by the script, as in the runner
+    WorldDigest digest;
+    size_t nextEvent = 0;
+    long frame = 0;
+    bool runStarted = false;
+    while (frame < frames) {
+        for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
+            keys.send(game, events[nextEvent].key, events[nextEvent].down);
+        window.now += 17;
+        const bool updated = stepGame(game);
+        ++frame;
+        game.drawFrame();
+        if (updated) digest.foldFrame(game); // a paused span leaves no trace
+        if (trace)
+            std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64
+                        "\n",
+                        frame, stateName(game.state), game.stagePhase, game.score, game.player->hp,
+                        game.player->fuel, digest.value);
+        if (window.leaveRequests > 0) break;
+        if (game.state == Playing) runStarted = true;
+        if (untilTitle && runStarted && game.state == Title) break;
+    }
+    std::printf("summary state=%s phase=%d difficulty=%d allyLost=%d score=%d frames=%ld "
+                "digest=%016" PRIx64 "\n",
+                stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
+                game.score, frame, digest.value);
+    std::fflush(stdout);
+    return 0;
+}
