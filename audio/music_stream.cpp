@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/sound_bank.h"
+#include "audio/sound_volume.h"
 #include "platform/data_path.h"
 
 namespace {
@@ -77,6 +78,7 @@ _MusicStream::_MusicStream(const char* fileName) {
     fadeHeader.data = new uint8_t[waveFadeFrames(format) * format.blockAlign]();
 
     waveOpen(&handle, format);
+    waveSetGain(handle, musicGain());
     headers = new WaveHeader[bufferCount]();
     for (int b = 0; b < bufferCount; b++) {
         WaveHeader& h = headers[b];

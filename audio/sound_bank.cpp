@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/sound_volume.h"
 #include "platform/data_path.h"
 #include "platform/message_box.h"
 
@@ -155,6 +156,7 @@ void _SoundEffect::load(int voiceCount, const char* fileName, bool stereo) {
             break;
         }
         waveOpen(&handles[i], format);
+        waveSetGain(handles[i], effectsGain());
         wavePrepare(handles[i], &headers[i]);
         loaded = true;
         headers[i].user = 0;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 
+#include "audio/sound_volume.h"
 #include "platform/display_check.h"
 #include "platform/focus_watch.h"
 #include "platform/glut_window.h"
@@ -103,6 +104,7 @@ int runGlutGame(const LaunchOptions& options) {
     useControlSettings(settings.values);
     watchHeldKeys(settings.values.keys);
     startPads();
+    useSoundSettings(settings.values);
 
     theGame = new Game();
 

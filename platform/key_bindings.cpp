@@ -7,7 +7,7 @@
 const KeyActionName keyActionNames[kKeyActionCount] = {
     {"left", "Left"},   {"up", "Up"},       {"right", "Right"}, {"down", "Down"},
     {"shot", "z"},      {"missile", "x"},   {"zoom", "v"},      {"hover", "Shift_L, Shift_R"},
-    {"start", "space"}, {"back", "Escape"}, {"pause", "p"},
+    {"start", "space"}, {"back", "Escape"}, {"pause", "p"},     {"mute", "m"},
 };
 
 KeyLists::KeyLists() {

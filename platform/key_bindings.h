@@ -18,6 +18,7 @@ enum KeyAction : int {
     ActionStart,
     ActionBack,
     ActionPause,
+    ActionMute,
     kKeyActionCount
 };
 

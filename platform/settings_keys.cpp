@@ -24,6 +24,31 @@ std::string writeWindow(const Settings& s) {
     return std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight);
 }
 
+// Sound.
+bool readPercent(std::string_view v, int& out) {
+    if (v.empty() || v.size() > 3) return false;
+    int value = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 100) return false;
+    out = value;
+    return true;
+}
+bool readMusicVolume(Settings& s, std::string_view v) {
+    return readPercent(v, s.musicVolume);
+}
+std::string writeMusicVolume(const Settings& s) {
+    return std::to_string(s.musicVolume);
+}
+bool readEffectsVolume(Settings& s, std::string_view v) {
+    return readPercent(v, s.effectsVolume);
+}
+std::string writeEffectsVolume(const Settings& s) {
+    return std::to_string(s.effectsVolume);
+}
+
 // Controls.
 bool readRumble(Settings& s, std::string_view v) {
     return parseYesNo(v, s.rumble);
@@ -86,6 +111,10 @@ const std::array keys = {
     SettingKey{"", "pause_on_focus_loss",
                "Pause a run when the window loses the focus (P or the pad's Start resumes).",
                "yes or no", readPauseOnFocusLoss, writePauseOnFocusLoss},
+    SettingKey{"", "music_volume", "Music volume in percent, 0 to 100 (M mutes all sound).",
+               "a whole number from 0 to 100", readMusicVolume, writeMusicVolume},
+    SettingKey{"", "effects_volume", "Sound effects volume in percent, 0 to 100.",
+               "a whole number from 0 to 100", readEffectsVolume, writeEffectsVolume},
     keysRow<ActionLeft>(
         "Steers left. Keys by X keysym name, comma separated (shot = z, w); F11 is never bound."),
     keysRow<ActionUp>("Steers up."),
@@ -98,6 +127,7 @@ const std::array keys = {
     keysRow<ActionStart>("Starts a run from the title."),
     keysRow<ActionBack>("Abandons a run; on the title, quits."),
     keysRow<ActionPause>("Pauses and resumes a run."),
+    keysRow<ActionMute>("Mutes and unmutes all sound."),
 };
 
 } // namespace

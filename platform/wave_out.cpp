@@ -40,6 +40,10 @@ int waveReset(WaveStream* stream) {
     return stream ? stream->backend->reset(stream) : WaveError;
 }
 
+int waveSetGain(WaveStream* stream, float gain) {
+    return stream ? stream->backend->setGain(stream, gain) : WaveError;
+}
+
 int wavePause(WaveStream* stream, bool paused) {
     return stream ? stream->backend->pause(stream, paused) : WaveError;
 }

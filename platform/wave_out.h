@@ -71,6 +71,9 @@ class WaveBackend {
     // Stop (what still sounds fades out), drop everything queued, position
     // back to 0.
     virtual int reset(WaveStream* stream) = 0;
+    // The stream's loudness from now on, 0..1 (1 when opened): the player's
+    // volume on top of the samples' own levels.
+    virtual int setGain(WaveStream* stream, float gain) = 0;
     // Hold the stream where it is (true) or play on from there (false); the
     // position stands still meanwhile. A stream with nothing queued ignores it.
     virtual int pause(WaveStream* stream, bool paused) = 0;
@@ -104,6 +107,7 @@ int wavePrepare(WaveStream* stream, WaveHeader* header);
 int waveUnprepare(WaveStream* stream, WaveHeader* header);
 int waveWrite(WaveStream* stream, WaveHeader* header);
 int waveReset(WaveStream* stream);
+int waveSetGain(WaveStream* stream, float gain);
 int wavePause(WaveStream* stream, bool paused);
 int wavePosition(WaveStream* stream, WavePosition* position);
 int waveClose(WaveStream* stream);

@@ -46,6 +46,7 @@ struct AlStream : WaveStream {
     int spareCount = 0;
     uint64_t retired = 0; // frames of every buffer already unqueued
     uint64_t lastPosition = 0;
+    float gain = 1.0f;
 };
 
 ALenum alFormatOf(const WaveFormat& f) {
@@ -178,6 +179,15 @@ class OpenAlBackend : public WaveBackend {
         return WaveOk;
     }
 
+    // OpenAL Soft eases a gain change over one mixing update: no click.
+    int setGain(WaveStream* stream, float gain) override {
+        AlStream* s = static_cast<AlStream*>(stream);
+        if (!alive()) return WaveError;
+        s->gain = gain;
+        alSourcef(s->source, AL_GAIN, gain);
+        return WaveOk;
+    }
+
     int reset(WaveStream* stream) override {
         AlStream* s = static_cast<AlStream*>(stream);
         if (!alive()) return WaveError;
@@ -283,6 +293,7 @@ class OpenAlBackend : public WaveBackend {
         alSourcei(source, AL_BUFFER, 0);
         alBufferData(buffer, s->format, fadeTail.data(), ALsizei(tailBytes), s->frequency);
         alSourcei(source, AL_BUFFER, ALint(buffer));
+        alSourcef(source, AL_GAIN, s->gain);
         alSourcePlay(source);
     }
 

@@ -133,6 +133,13 @@ int RecordingWaveBackend::reset(WaveStream* stream) {
     return WaveOk;
 }
 
+int RecordingWaveBackend::setGain(WaveStream* stream, float gain) {
+    StreamRecord* s = live(stream);
+    if (!s) return WaveError;
+    s->gain = gain;
+    return WaveOk;
+}
+
 int RecordingWaveBackend::pause(WaveStream* stream, bool paused) {
     StreamRecord* s = live(stream);
     if (!s) return WaveError;

@@ -20,6 +20,7 @@ class RecordingWaveBackend : public WaveBackend {
         int resets = 0;
         bool paused = false;
         WavePosition position = {WaveTimeSamples, 0}; // answered as set
+        float gain = 1.0f;                            // as last set
         // What the device still holds: the buffers not yet played through.
         struct Queued {
             const WaveHeader* header;
@@ -60,6 +61,7 @@ class RecordingWaveBackend : public WaveBackend {
     int unprepare(WaveStream* stream, WaveHeader* header) override;
     int write(WaveStream* stream, WaveHeader* header) override;
     int reset(WaveStream* stream) override;
+    int setGain(WaveStream* stream, float gain) override;
     int pause(WaveStream* stream, bool paused) override;
     int position(WaveStream* stream, WavePosition* position) override;
     int close(WaveStream* stream) override;

@@ -18,6 +18,7 @@ class SilentBackend : public WaveBackend {
     int unprepare(WaveStream*, WaveHeader*) override { return WaveOk; }
     int write(WaveStream*, WaveHeader*) override { return WaveOk; }
     int reset(WaveStream*) override { return WaveOk; }
+    int setGain(WaveStream*, float) override { return WaveOk; }
     int pause(WaveStream*, bool) override { return WaveOk; }
     // Nothing is ever played: the position stays at 0.
     int position(WaveStream*, WavePosition* position) override {

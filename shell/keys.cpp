@@ -1,5 +1,6 @@
 #include "shell/keys.h"
 
+#include "audio/sound_volume.h"
 #include "machines/player.h"
 #include "platform/key_bindings.h"
 #include "shell/game.h"
@@ -10,7 +11,7 @@ namespace {
 
 // The key-word bit of each action that has one.
 const int kActionKeyBits[kKeyActionCount] = {
-    KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_Z, KEY_X, KEY_V, 0, KEY_SPACE, KEY_ESC, 0,
+    KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_Z, KEY_X, KEY_V, 0, KEY_SPACE, KEY_ESC, 0, 0,
 };
 
 const int kDirections = 1 << ActionLeft | 1 << ActionUp | 1 << ActionRight | 1 << ActionDown;
@@ -30,8 +31,20 @@ void setHovering(Game& game, bool modifierKey, bool hoverKey, bool hoverHeld) {
     keyboardHovering(game, hoverHeld && !modifierKey && !hoverKey);
 }
 
+// The mute key mutes and unmutes all sound. A held key repeats its presses,
+// so only the first press after a release counts.
+void muteKey(Game& game, bool down) {
+    static bool held = false;
+    if (down && !held) {
+        soundVolume().muted = !soundVolume().muted;
+        applySoundVolume(game.sounds, game.music);
+    }
+    held = down;
+}
+
 void press(Game& game, int actions, bool down) {
     if (actions & (1 << ActionPause)) down ? pauseKeyDown() : pauseKeyUp();
+    if (actions & (1 << ActionMute)) muteKey(game, down);
     if (down)
         keyboardKeysDown(game, actionKeyBits(actions));
     else

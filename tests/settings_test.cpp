@@ -103,6 +103,39 @@ TEST(Settings, ReadsTablesOfFiles) {
     }
 }
 
+TEST(Settings, VolumesAreWholePercentages) {
+    struct Case {
+        const char* text;
+        int music, effects;
+        bool understood;
+    };
+    const Case cases[] = {
+        {"", 100, 100, true},
+        {"music_volume = 0\neffects_volume = 100\n", 0, 100, true},
+        {"music_volume = 55\neffects_volume = 007\n", 55, 7, true},
+        {"music_volume = 101\n", 100, 100, false},
+        {"effects_volume = -1\n", 100, 100, false},
+        {"music_volume = 50%\n", 100, 100, false},
+        {"music_volume = 1000\n", 100, 100, false},
+        {"effects_volume =\n", 100, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SettingsRead read = parseSettings(c.text, "f.ini");
+        EXPECT_EQ(read.values.musicVolume, c.music);
+        EXPECT_EQ(read.values.effectsVolume, c.effects);
+        EXPECT_EQ(read.understood, c.understood);
+        EXPECT_EQ(read.messages.empty(), c.understood);
+    }
+    Settings s;
+    s.musicVolume = 30;
+    s.effectsVolume = 0;
+    const SettingsRead back = parseSettings(settingsText("", s), "f.ini");
+    EXPECT_TRUE(back.understood);
+    EXPECT_EQ(back.values.musicVolume, 30);
+    EXPECT_EQ(back.values.effectsVolume, 0);
+}
+
 TEST(Settings, ManyBadLinesGiveAFewMessagesAndACount) {
     std::string text;
     for (int i = 0; i < 40; ++i)

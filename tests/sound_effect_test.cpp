@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -203,6 +204,39 @@ TEST_F(SoundEffect, TeardownStopsAndClosesEveryVoiceOnce) {
         EXPECT_EQ(s.unprepares, 1);
     }
     EXPECT_EQ(recording.failedCalls, 0);
+}
+
+// The generated effects: each rises from silence and closes to silence (a
+// voice starting or ending never steps), and each stays well below full
+// scale, since the device adds up every voice and the music: several voices
+// of one effect starting in the same frame, over the music's loudest, must
+// still fit.
+TEST_F(SoundEffect, BuiltEffectsStartAndEndSilentWithHeadroom) {
+    setDataFolder(KESTRO_BUILD_DIR);
+    const char* names[7] = {"hit", "shot", "can", "brake", "brake_l", "dam", "item"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        WaveFormat format;
+        WaveHeader header;
+        const std::string path = std::string(KESTRO_BUILD_DIR) + "/snd/" + name + ".wav";
+        ASSERT_EQ(_SoundEffect::loadWave(path.c_str(), false, &format, &header), 0);
+        std::vector<int> samples;
+        for (uint32_t i = 0; i < header.bufferLength; i += format.bitsPerSample / 8u) {
+            int16_t s16 = 0;
+            std::memcpy(&s16, header.data + i, 2);
+            samples.push_back(format.bitsPerSample == 8 ? (int(header.data[i]) - 128) * 256 : s16);
+        }
+        delete[] header.data;
+        int peak = 0;
+        for (int s : samples)
+            peak = std::max(peak, std::abs(s));
+        EXPECT_LE(peak, 32768 * 3 / 10) << "louder than 0.3 of full scale";
+        for (size_t i = 0; i < size_t(format.channels); i++) {
+            EXPECT_LE(std::abs(samples[i]), 256) << "first sample, channel " << i;
+            EXPECT_LE(std::abs(samples[samples.size() - 1 - i]), 256)
+                << "last sample, channel " << i;
+        }
+    }
 }
 
 // The game's own generated sounds: every effect loads with its voices.

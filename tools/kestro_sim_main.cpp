@@ -1,10 +1,12 @@
 // kestro-sim: runs the real game frame by frame without a window, on a
-// headless GL context and a silent sound device, driven by a key script or
-// the built-in pilot. One drawn frame per update, as in a game that keeps up.
+// headless GL context and a silent sound device (or the real one, in real
+// time), driven by a key script or the built-in pilot. One drawn frame per
+// update, as in a game that keeps up.
 #include <GL/gl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +69,9 @@ const char* const kUsage =
     "  --invulnerable       keep the player's hit points and fuel full\n"
     "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
     "  --profile            time every update and draw; print the figures at the end\n"
+    "  --sound              play the sound on the sound device, one update every 17 ms\n"
+    "                       of real time (e.g. to capture it through OpenAL's wave\n"
+    "                       writer); the world runs exactly as without it\n"
     "  --help               this text\n";
 
 const char* stateName(int state) {
@@ -110,6 +115,7 @@ struct Options {
     bool trace = false;
     bool invulnerable = false;
     bool profile = false;
+    bool sound = false;
     std::string dataFolder;
     std::map<long, std::string> shots;
     int width = 640; // pixels
@@ -179,6 +185,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.trace = true;
         } else if (a == "--profile") {
             o.profile = true;
+        } else if (a == "--sound") {
+            o.sound = true;
         } else if (a == "--invulnerable") {
             o.invulnerable = true;
         } else if (a == "--size") {
@@ -287,7 +295,9 @@ int main(int argc, char** argv) {
     }
     HeadlessWindowSystem window;
     setWindowSystem(&window);
-    setWaveBackend(&silentWaveBackend());
+    // With --sound the default device plays, at the pace a device keeps.
+    if (!options.sound) setWaveBackend(&silentWaveBackend());
+    double nextUpdateMs = nowMs();
 
     display().setWindowSize(options.width, options.height);
     display().setOffscreenFactor(options.offscreenFactor);
@@ -327,6 +337,12 @@ int main(int argc, char** argv) {
         if (options.pilot >= 0) keys.reach(game, pilot.decide(game));
 
         if (aided) keepPlayerWhole(game);
+        if (options.sound) {
+            // As the game's frame loop: at most 16 ms of lateness is carried.
+            const double now = nowMs();
+            nextUpdateMs = std::max(nextUpdateMs + 17.0, now - 16.0);
+            if (nextUpdateMs > now) usleep(useconds_t((nextUpdateMs - now) * 1000.0));
+        }
         window.now += 17;
         int stateBefore = game.state;
         double started = options.profile ? threadCpuMs() : 0;

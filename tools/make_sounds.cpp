@@ -110,41 +110,80 @@ bool writeWave(const std::string& path, const WaveLayout& layout,
 }
 
 // ---- the seven effects (mono unless said) ----
+//
+// The game plays every effect at full volume on top of the music (whose
+// loudest sample is 0.48 of full scale once the game's 0.8 applies) and the
+// device adds them all up, so each effect is scaled to a loudest sample of
+// its own, kept well below full scale: a burst of explosions over the music
+// still stays clear of it. Every effect rises from silence and closes to
+// silence, so a voice starting or ending never steps.
+
+// Scales the samples so that the loudest is at `peak` of full scale.
+std::vector<double> atPeak(std::vector<double> samples, double peak) {
+    double loudest = 0.0;
+    for (double v : samples)
+        loudest = std::max(loudest, std::fabs(v));
+    if (loudest > 0.0) {
+        for (double& v : samples)
+            v *= peak / loudest;
+    }
+    return samples;
+}
+
+// 1 after a short rise from 0 until `close` seconds before the end, then a
+// half cosine down to 0 at the last sample.
+double openClose(double t, double length, double rise, double close) {
+    double g = std::min(1.0, t / rise);
+    if (t > length - close) g *= 0.5 + 0.5 * std::cos(kTau * 0.5 * (t - (length - close)) / close);
+    return g;
+}
 
 std::vector<double> makeHit(int rate) { // a short metallic tick
     const int n = rate * 12 / 100;
+    const double length = double(n - 1) / rate;
     std::vector<double> out(static_cast<size_t>(n));
     Noise noise(11);
+    double low = 0.0;
     const double partials[4] = {1870.0, 2960.0, 4130.0, 5270.0};
     for (int i = 0; i < n; i++) {
         const double t = double(i) / rate;
         double s = 0.0;
         for (int p = 0; p < 4; p++)
             s += std::sin(kTau * partials[p] * t) * std::exp(-t * (38.0 + 14.0 * p));
-        s = 0.28 * s + 0.5 * noise.next() * std::exp(-t * 400.0);
-        out[size_t(i)] = 0.8 * s;
+        low += 0.5 * (noise.next() - low); // the click of the impact, its top rounded off
+        s = 0.28 * s + 0.3 * low * std::exp(-t * 400.0);
+        out[size_t(i)] = s * openClose(t, length, 0.0008, 0.03);
     }
-    return out;
+    return atPeak(out, 0.07);
 }
 
-std::vector<double> makeShot(int rate) { // a short laser blip: a falling square
-    const int n = rate * 15 / 100;
+// The player's gun fires several times a second on rotating voices, so up to
+// eight of these overlap: a soft falling whistle (a sine and a little of its
+// octave) that is mostly over within 40 ms, with a short muffled puff of
+// noise at its start. Nothing square, nothing above 3 kHz to speak of, so the
+// overlaps thicken into one stream of shots instead of buzzing.
+std::vector<double> makeShot(int rate) {
+    const int n = rate * 11 / 100;
+    const double length = double(n - 1) / rate;
     std::vector<double> out(static_cast<size_t>(n));
-    double phase = 0.0;
+    Noise noise(5);
+    double phase = 0.0, a = 0.0, b = 0.0;
     for (int i = 0; i < n; i++) {
         const double t = double(i) / rate;
-        const double f = 320.0 + 1600.0 * std::exp(-t * 28.0);
-        phase += f / rate;
+        phase += (240.0 + 900.0 * std::exp(-t * 45.0)) / rate;
         phase -= std::floor(phase);
-        const double square = phase < 0.5 ? 1.0 : -1.0;
-        const double env = std::min(1.0, t * 400.0) * std::exp(-t * 16.0);
-        out[size_t(i)] = 0.45 * square * env;
+        const double body = std::sin(kTau * phase) + 0.2 * std::sin(2.0 * kTau * phase);
+        a += 0.25 * (noise.next() - a);
+        b += 0.25 * (a - b);
+        const double puff = 2.5 * b * std::exp(-t * 250.0);
+        out[size_t(i)] = (body * std::exp(-t * 18.0) + puff) * openClose(t, length, 0.0015, 0.025);
     }
-    return out;
+    return atPeak(out, 0.14);
 }
 
 std::vector<double> makeCan(int rate) { // a heavy cannon thump
     const int n = rate * 35 / 100;
+    const double length = double(n - 1) / rate;
     std::vector<double> out(static_cast<size_t>(n));
     Noise noise(23);
     double phase = 0.0, low = 0.0;
@@ -155,15 +194,16 @@ std::vector<double> makeCan(int rate) { // a heavy cannon thump
         low += 0.08 * (noise.next() - low);
         const double body = std::sin(kTau * phase) * std::exp(-t * 9.0);
         const double blast = 2.2 * low * std::exp(-t * 30.0);
-        out[size_t(i)] = 0.9 * std::tanh(1.6 * (body + blast));
+        out[size_t(i)] = std::tanh(1.2 * (body + blast)) * openClose(t, length, 0.001, 0.05);
     }
-    return out;
+    return atPeak(out, 0.18);
 }
 
 // Filtered noise under a falling envelope; the filter closes as it fades.
 std::vector<double> makeExplosion(int rate, int channels, double seconds, double rumbleHz,
-                                  double decay, uint32_t seed) {
+                                  double decay, uint32_t seed, double peak) {
     const int n = int(rate * seconds);
+    const double length = double(n - 1) / rate;
     std::vector<double> out(size_t(n) * size_t(channels));
     for (int c = 0; c < channels; c++) {
         Noise noise(seed + uint32_t(c) * 977u);
@@ -175,25 +215,29 @@ std::vector<double> makeExplosion(int rate, int channels, double seconds, double
             b += cutoff * (a - b);
             const double env = std::min(1.0, t * 300.0) * std::exp(-t * decay / seconds);
             const double rumble = std::sin(kTau * rumbleHz * t) * std::exp(-t * 3.0 / seconds);
+            // gentle saturation: loud without flattening into a square
             out[size_t(i) * size_t(channels) + size_t(c)] =
-                0.9 * std::tanh(env * (5.0 * b + 0.5 * rumble));
+                std::tanh(env * (2.5 * b + 0.5 * rumble)) * openClose(t, length, 0.001, 0.1);
         }
     }
-    return out;
+    return atPeak(out, peak);
 }
 
-std::vector<double> makeDam(int rate) { // the player hit: a harsh detuned buzz
+// The player hit: a detuned buzz, its edges rounded by a low-pass filter.
+std::vector<double> makeDam(int rate) {
     const int n = rate * 40 / 100;
+    const double length = double(n - 1) / rate;
     std::vector<double> out(static_cast<size_t>(n));
+    double low = 0.0;
     for (int i = 0; i < n; i++) {
         const double t = double(i) / rate;
         const double a = std::fmod(t * 110.0, 1.0) < 0.5 ? 1.0 : -1.0;
         const double b = std::fmod(t * 116.5, 1.0) < 0.3 ? 1.0 : -1.0;
+        low += 0.15 * (0.5 * (a + b) - low);
         const double tremolo = 0.7 + 0.3 * std::sin(kTau * 30.0 * t);
-        const double env = std::min(1.0, t * 200.0) * std::min(1.0, (0.4 - t) * 20.0);
-        out[size_t(i)] = 0.42 * (a + b) * tremolo * env;
+        out[size_t(i)] = low * tremolo * openClose(t, length, 0.005, 0.05);
     }
-    return out;
+    return atPeak(out, 0.15);
 }
 
 std::vector<double> makeItem(int rate) { // a bright rising chime
@@ -207,12 +251,12 @@ std::vector<double> makeItem(int rate) { // a bright rising chime
             const double t = double(i - start) / rate;
             const double bell =
                 std::sin(kTau * f * t) + 0.3 * std::sin(kTau * 2.76 * f * t) * std::exp(-t * 20.0);
-            out[size_t(i)] += 0.22 * bell * std::min(1.0, t * 800.0) * std::exp(-t * 7.0);
+            out[size_t(i)] += bell * std::min(1.0, t * 800.0) * std::exp(-t * 7.0);
         }
     }
     for (int i = n - 400; i < n; i++)
-        out[size_t(i)] *= double(n - i) / 400.0;
-    return out;
+        out[size_t(i)] *= double(n - 1 - i) / 399.0;
+    return atPeak(out, 0.2);
 }
 
 // ---- the music ----
@@ -402,11 +446,12 @@ bool makeMusic(const std::string& path) {
     std::vector<float> left(first.left), right(first.right);
     left.insert(left.end(), boss.left.begin(), boss.left.end());
     right.insert(right.end(), boss.right.begin(), boss.right.end());
-    // one gain for the whole tune: the loudest sample at 0.7 of full scale
+    // one gain for the whole tune: the loudest sample at 0.6 of full scale
+    // (0.48 once the game plays it at 0.8), leaving room for the effects
     float peak = 0.0f;
     for (size_t i = 0; i < left.size(); i++)
         peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-    const float gain = peak > 0.0f ? 0.7f / peak : 1.0f;
+    const float gain = peak > 0.0f ? 0.6f / peak : 1.0f;
     for (size_t i = 0; i < left.size(); i++) {
         left[i] *= gain;
         right[i] *= gain;
@@ -436,10 +481,12 @@ int main(int argc, char** argv) {
     // Between them the files use 8 and 16 bits, one and two channels, both
     // format-chunk lengths, a fact chunk and both sample rates.
     wave("hit.wav", {22050, 1, 16, false, false}, makeHit(22050));
-    wave("shot.wav", {22050, 1, 8, true, false}, makeShot(22050));
+    wave("shot.wav", {22050, 1, 16, true, false}, makeShot(22050));
     wave("can.wav", {44100, 1, 16, false, true}, makeCan(44100));
-    wave("brake.wav", {44100, 2, 16, false, false}, makeExplosion(44100, 2, 0.9, 55.0, 4.0, 31));
-    wave("brake_l.wav", {22050, 1, 16, false, false}, makeExplosion(22050, 1, 2.5, 38.0, 3.0, 47));
+    wave("brake.wav", {44100, 2, 16, false, false},
+         makeExplosion(44100, 2, 0.9, 55.0, 4.0, 31, 0.18));
+    wave("brake_l.wav", {22050, 1, 16, false, false},
+         makeExplosion(22050, 1, 2.5, 38.0, 3.0, 47, 0.24));
     wave("dam.wav", {22050, 1, 8, false, false}, makeDam(22050));
     wave("item.wav", {44100, 1, 16, false, false}, makeItem(44100));
     if (!makeMusic(folder + "bgm.ogg")) {

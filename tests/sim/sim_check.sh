@@ -204,5 +204,28 @@ soak_three_runs)
   lead=$(($(field frames "$s") - total))
   [ "$lead" -ge 2 ] && [ "$lead" -le 10 ] || fail "$lead frames outside the runs: they were not back to back"
   ;;
+# A whole pilot run on the sound device in real time (about three minutes),
+# captured through OpenAL Soft's wave writer: music, shots and explosions
+# together never reach full scale.
+pilot_sound_capture)
+  mkdir -p "$work/xdg"
+  printf '[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\noutput-limiter=false\n[wave]\nfile=%s\n' \
+    "$work/run.wav" >"$work/capture.conf"
+  out=$(XDG_CONFIG_HOME="$work/xdg" ALSOFT_CONF="$work/capture.conf" "$sim" --pilot easy \
+    --invulnerable --until title --sound --data "$work") || fail "kestro-sim exited with $?"
+  s=$(summary "$out")
+  echo "$s"
+  [ "$(field state "$s")" = Title ] || fail "the run did not end back at the title"
+  python3 - "$here/../e2e/lib" "$work/run.wav" <<'PY' || fail "the capture: see above"
+import sys
+sys.path.insert(0, sys.argv[1])
+import wave_stats as w
+rate, channels, values = w.load(sys.argv[2])
+seconds = len(values) / channels / rate
+print(w.describe('whole run, %.1f s' % seconds, values))
+assert seconds > 150, 'the capture is shorter than the run'
+assert w.figures(values)[1] == 0, 'samples at full scale'
+PY
+  ;;
 *) fail "unknown check $check" ;;
 esac
