@@ -108,11 +108,7 @@ int runGlutGame(const LaunchOptions& options) {
 
     theGame = new Game();
 
-    display().viewport(0, 0, 640, 480);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glClear(GL_COLOR_BUFFER_BIT);
+    setStartGlState();
 
     // Leaving the loop ends the process with status 0 from inside freeglut
     // (its default action); the lines below run only if it ever returns.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/sound_volume.h"
 #include "platform/data_path.h"
 #include "platform/settings.h"
 #include "platform/web_main_loop.h"
@@ -93,20 +94,17 @@ void runWebGame() {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
 
-    // Key bindings and the pause settings from settings.ini among the saved
-    // files; no gamepads in the browser.
+    // Key bindings, the pause and sound settings from settings.ini among the
+    // saved files; no gamepads in the browser.
     const SettingsRead settings = loadSettings(settingsPath());
     for (const std::string& message : settings.messages)
         std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
     useControlSettings(settings.values);
+    useSoundSettings(settings.values);
 
     theGame = new Game();
 
-    display().viewport(0, 0, 640, 480);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glClear(GL_COLOR_BUFFER_BIT);
+    setStartGlState();
 
     runWebMainLoop();
 }

@@ -167,3 +167,11 @@ DisplayTransform& display() {
     static DisplayTransform transform;
     return transform;
 }
+
+void setStartGlState() {
+    display().viewport(0, 0, 640, 480);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glClear(GL_COLOR_BUFFER_BIT);
+}

@@ -84,3 +84,7 @@ class DisplayTransform {
 
 // The one transform the game draws through.
 DisplayTransform& display();
+
+// The GL state the game starts from, once its context exists: the picture's
+// viewport, an opaque black clear colour, additive blending, a cleared window.
+void setStartGlState();

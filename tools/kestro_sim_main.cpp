@@ -303,11 +303,7 @@ int main(int argc, char** argv) {
     display().setOffscreenFactor(options.offscreenFactor);
     theGame = new Game();
     Game& game = *theGame;
-    display().viewport(0, 0, 640, 480);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glClear(GL_COLOR_BUFFER_BIT);
+    setStartGlState();
 
     Pilot pilot(options.pilot == Pilot::Normal ? Pilot::Normal : Pilot::Easy, options.keepAlly);
     const bool cycle = options.pilot == kPilotCycle;

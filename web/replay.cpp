@@ -102,11 +102,7 @@ int runWebReplay(int argc, char** argv) {
     display().setWindowSize(640, 480);
     theGame = new Game();
     Game& game = *theGame;
-    display().viewport(0, 0, 640, 480);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glClear(GL_COLOR_BUFFER_BIT);
+    setStartGlState();
 
     KeyDriver keys;
     setPadSource(&keys.pad); // held only by the script, as in the runner
