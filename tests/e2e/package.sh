@@ -146,6 +146,10 @@ ours_below_usr() { find /usr \( -name '*kestro*blast*' -o -name '*kestro_blast*'
 
 mode=unpacked
 if e2e_is_root; then
+    # Another suite on this machine (a second checkout) may be installing or
+    # purging the package right now: one at a time, held until this script ends.
+    exec 9>/run/lock/kestro-blast-package-test.lock
+    flock -w 600 9 || fail "another package test held the install lock for 10 minutes"
     if dpkg-query -W kestro-blast >/dev/null 2>&1 || [ -n "$(ours_below_usr)" ]; then
         echo "kestro-blast is already installed here: the package is unpacked, not installed"
     else
