@@ -67,6 +67,9 @@ const char* const kUsage =
     "  --render-scale native|1|2|3  draw at the picture's resolution (default) or\n"
     "                       N x 640 x 480, scaled to the picture\n"
     "  --invulnerable       keep the player's hit points and fuel full\n"
+    "  --no-pixels          make every drawing call as usual but let GL discard what\n"
+    "                       they would rasterise (much less work for runs that check\n"
+    "                       the game, not the picture); no --shot\n"
     "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
     "  --profile            time every update and draw; print the figures at the end\n"
     "  --sound              play the sound on the sound device, one update every 17 ms\n"
@@ -116,6 +119,7 @@ struct Options {
     bool invulnerable = false;
     bool profile = false;
     bool sound = false;
+    bool noPixels = false;
     std::string dataFolder;
     std::map<long, std::string> shots;
     int width = 640; // pixels
@@ -187,6 +191,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.profile = true;
         } else if (a == "--sound") {
             o.sound = true;
+        } else if (a == "--no-pixels") {
+            o.noPixels = true;
         } else if (a == "--invulnerable") {
             o.invulnerable = true;
         } else if (a == "--size") {
@@ -218,6 +224,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.pilot >= 0 && !o.keysFile.empty())
         return error = "--keys and --pilot exclude each other", false;
+    if (o.noPixels && !o.shots.empty()) return error = "--shot needs pixels: no --no-pixels", false;
     if (o.games > 0 && !o.framesGiven) o.frames = 20000 * o.games;
     return true;
 }
@@ -304,6 +311,9 @@ int main(int argc, char** argv) {
     theGame = new Game();
     Game& game = *theGame;
     setStartGlState();
+    // Vertices are still processed, so every drawing path (and the random
+    // draws some of them make) runs as in a drawn frame.
+    if (options.noPixels) glEnable(GL_RASTERIZER_DISCARD);
 
     Pilot pilot(options.pilot == Pilot::Normal ? Pilot::Normal : Pilot::Easy, options.keepAlly);
     const bool cycle = options.pilot == kPilotCycle;

@@ -53,7 +53,7 @@ start_copy() {
     local data="$work/$1/data" log="$work/$1/$2"
     strace -qq -P "$data/score.dat" -e trace=access \
         -e inject=access:signal=SIGSTOP:when=3 -o "$log.trace" \
-        "$sim" --data "$data" --keys "${keys_of[$2]}" --until title --frames 8000 >"$log.out" 2>&1 &
+        "$sim" --data "$data" --keys "${keys_of[$2]}" --until title --frames 8000 --no-pixels >"$log.out" 2>&1 &
     tracer_of[$1$2]=$!
 }
 

@@ -133,7 +133,7 @@ done
 # injected that way, so the rename is held on entry and killed from outside.
 reset_data
 strace -f -qq --seccomp-bpf -o "$work/run.log" -e trace=rename \
-    -e inject=rename:delay_enter=30s:when=2 "$sim" --data "$data" --keys "$keys" --until title \
+    -e inject=rename:delay_enter=30s:when=2 "$sim" --data "$data" --keys "$keys" --until title --no-pixels \
     >/dev/null 2>&1 &
 strace_pid=$!
 held=""

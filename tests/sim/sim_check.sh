@@ -59,7 +59,7 @@ scores() { od -An -t d4 -v "$1" | tr -s ' ' | sed 's/^ //;s/ $//'; }
 pilot_run() { # difficulty ally expected-phases slot
   local data="$work/data" out s phase_list
   mkdir -p "$data"
-  out=$("$sim" --pilot "$1" --ally "$2" --frames 60000 --until title --trace --data "$data" "${@:5}") ||
+  out=$("$sim" --pilot "$1" --ally "$2" --frames 60000 --until title --trace --no-pixels --data "$data" "${@:5}") ||
     fail "kestro-sim exited with $?"
   s=$(summary "$out")
   echo "$s"
@@ -84,6 +84,12 @@ golden_digests)
     [ "$s" = "$expected" ] || fail "$name: got '$s', expected '$expected'"
     echo "ok $name"
   done
+  # The long runs below check the game, not the picture, without rasterising:
+  # that must not change a run.
+  IFS='|' read -r name args expected <<<"${golden[2]}"
+  s=$(summary "$("$sim" $args --no-pixels --data "$work")")
+  [ "$s" = "$expected" ] || fail "$name with --no-pixels: got '$s', expected '$expected'"
+  echo "ok $name with --no-pixels"
   ;;
 frames_unchanged)
   check_shots "${LP_NUM_THREADS:-1}" title start fight pilot
@@ -91,8 +97,8 @@ frames_unchanged)
   check_shots 2 pilot
   ;;
 same_run_same_digests)
-  a=$("$sim" --pilot normal --frames 3000 --trace --data "$work/a")
-  b=$("$sim" --pilot normal --frames 3000 --trace --data "$work/b")
+  a=$("$sim" --pilot normal --frames 3000 --trace --no-pixels --data "$work/a")
+  b=$("$sim" --pilot normal --frames 3000 --trace --no-pixels --data "$work/b")
   [ "$(grep -c '^frame=' <<<"$a")" = 3000 ] || fail "expected 3000 trace lines"
   [ "$a" = "$b" ] || fail "two identical runs differ: $(diff <(echo "$a") <(echo "$b") | head -n 4)"
   echo "ok $(summary "$a")"
@@ -113,8 +119,8 @@ picture_sizes)
   # (PNG bytes pinned); at other sizes the same frame is letterboxed and
   # scaled, and the run itself does not change.
   run=(--keys "$here/fight.keys" --frames 600)
-  small=$(summary "$("$sim" "${run[@]}" --data "$work/a" --shot 100:"$work/100.png" \
-    --shot 400:"$work/400.png" --shot 600:"$work/600.png")")
+  "$sim" "${run[@]}" --data "$work/a" --shot 100:"$work/100.png" --shot 400:"$work/400.png" \
+    --shot 600:"$work/600.png" >/dev/null || fail "640x480: kestro-sim exited with $?"
   pinned=("100|ef791558a97114c45ec3930e086a0a4d7406b283b870efba400629001747f8e7"
     "600|e24e3d04b5c39b4c0cb44fc6a7331f499242492f248f6764aca6eb3feb657fc3")
   for row in "${pinned[@]}"; do
@@ -123,9 +129,12 @@ picture_sizes)
     [ "$got" = "$digest" ] || fail "frame $frame at 640x480 changed: sha256 $got"
   done
   echo "ok 640x480 frames 100 and 600 as pinned"
+  # The larger pictures stop at the frame they are checked on.
+  short=(--keys "$here/fight.keys" --frames 400)
+  small=$(summary "$("$sim" "${short[@]}" --no-pixels --data "$work/b")")
   for size in "1280x960 native" "1920x1080 native" "1920x1080 1" "1280x960 1"; do
     read -r wh scale <<<"$size"
-    s=$(summary "$("$sim" "${run[@]}" --data "$work/$wh-$scale" --size "$wh" --render-scale "$scale" \
+    s=$(summary "$("$sim" "${short[@]}" --data "$work/$wh-$scale" --size "$wh" --render-scale "$scale" \
       --shot 400:"$work/$wh-$scale.png")")
     [ "$s" = "$small" ] || fail "$wh: the run changed: '$s' vs '$small'"
     case $wh in
@@ -180,7 +189,7 @@ pilot_clears_with_ally_lost) pilot_run easy lose "0 1 2 3 4 5 6 7 8 9 10" 1 --in
 soak_three_runs)
   data="$work/data"
   mkdir -p "$data"
-  out=$("$sim" --pilot cycle --cycle-from 1 --games 3 --data "$data" 2>"$work/err") ||
+  out=$("$sim" --pilot cycle --cycle-from 1 --games 3 --no-pixels --data "$data" 2>"$work/err") ||
     fail "kestro-sim exited with $?: $(grep -m 3 -E 'Sanitizer|runtime error' "$work/err")"
   grep -qE 'Sanitizer|runtime error' "$work/err" && fail "sanitizer report: $(head -n 5 "$work/err")"
   echo "$out"
@@ -212,7 +221,7 @@ pilot_sound_capture)
   printf '[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\noutput-limiter=false\n[wave]\nfile=%s\n' \
     "$work/run.wav" >"$work/capture.conf"
   out=$(XDG_CONFIG_HOME="$work/xdg" ALSOFT_CONF="$work/capture.conf" "$sim" --pilot easy \
-    --invulnerable --until title --sound --data "$work") || fail "kestro-sim exited with $?"
+    --invulnerable --until title --sound --no-pixels --data "$work") || fail "kestro-sim exited with $?"
   s=$(summary "$out")
   echo "$s"
   [ "$(field state "$s")" = Title ] || fail "the run did not end back at the title"

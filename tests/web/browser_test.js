@@ -195,7 +195,7 @@ async function replay(context, keys, query) {
 
 test('a whole run replays to the native digest, and a reload keeps its best score', async () => {
   const script = path.join(keyFolders.web, 'whole_run.keys');
-  const native = simSummary(['--keys', script, '--frames', '20000', '--until', 'title']);
+  const native = simSummary(['--keys', script, '--frames', '20000', '--until', 'title', '--no-pixels']);
   const context = await browser.newContext();
   const { page, log, summary } = await replay(context, 'web/whole_run.keys',
                                               'frames=20000&until=title&scores=saved');
