@@ -121,10 +121,12 @@ web-test: web
 	NODE_PATH=$(CURDIR)/$(WEB_BUILD)/npm/node_modules KESTRO_WEB_BUILD=$(WEB_BUILD) \
 	  KESTRO_SIM=$(BUILD)/kestro-sim node tests/web/browser_test.js
 
-# Release tree with every test, then the AddressSanitizer + UBSan tree with
-# every test as well (its end-to-end scripts run the instrumented game), then
-# the fuzz targets (clang, libFuzzer, ASan and UBSan), each for a bounded time,
-# then the web build and its browser tests.
+# Release tree with its unit tests, pinned digests and pictures, the package
+# and one whole session of the release game; then the AddressSanitizer + UBSan
+# tree with every test (its whole-run checks and end-to-end scripts, labelled
+# sanitizer_tree in the release tree, run the instrumented game once, there);
+# then the fuzz targets (clang, libFuzzer, ASan and UBSan), each for a bounded
+# time; then the web build and its browser tests.
 # A file that fails to compile does not stop the rest (ninja -k 0; its tests
 # then fail in ctest); every tree always runs and the target fails if any
 # build or test failed.
@@ -141,7 +143,7 @@ test: test-deps
 	echo "== build: fuzz targets ($(FUZZ_BUILD)) =="; \
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) -- -k 0 || status=1; \
 	echo "== ctest: release ($(BUILD)) =="; \
-	(cd $(BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
+	(cd $(BUILD) && ctest -j $(JOBS) --output-on-failure -LE sanitizer_tree) || status=1; \
 	echo "== ctest: sanitizers ($(SANITIZE_BUILD)) =="; \
 	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
 	echo "== ctest: fuzz targets ($(FUZZ_BUILD)) =="; \
