@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "audio/sound_volume.h"
 #include "platform/display_check.h"
@@ -16,6 +18,7 @@
 #include "platform/pad_sdl.h"
 #include "platform/settings.h"
 #include "platform/software_rasteriser.h"
+#include "platform/wave_out.h"
 #include "platform/window_icon.h"
 #include "shell/display.h"
 #include "shell/focus.h"
@@ -64,6 +67,18 @@ void startPads() {
     setPadSource(&pads);
 }
 
+// The game object needs neither the window nor GL: its sounds, music, particle
+// pools, first field and score file are made on a second thread while the
+// window library connects and loads the driver (about 25 and 50 ms of the
+// start, docs/PERFORMANCE.md). Nothing else runs on that thread, and the main
+// thread touches none of it before the join.
+std::thread gameBuilder;
+Game* builtGame = nullptr;
+
+void joinGameBuilder() {
+    if (gameBuilder.joinable()) gameBuilder.join();
+}
+
 } // namespace
 
 int runGlutGame(const LaunchOptions& options) {
@@ -84,12 +99,23 @@ int runGlutGame(const LaunchOptions& options) {
     for (const std::string& message : settings.messages)
         showMessageBox("kestro-blast", message.c_str());
     const WindowStart start = windowStart(settings.values, options);
-    glutInitWindowSize(start.width, start.height);
+
+    // Everything the game object reads is set before its thread starts, in
+    // the order of the messages it may show. The sound device opens here:
+    // its libraries' quietened standard error must not hide another
+    // thread's lines, and the device must close after the join at exit.
+    useControlSettings(settings.values);
+    startPads();
+    useSoundSettings(settings.values);
+    waveBackend();
     chooseSoftwareRasteriserThreads();
+    gameBuilder = std::thread([] { builtGame = new Game(); });
+    std::atexit(joinGameBuilder); // freeglut may end the process from glutInit
+
+    glutInitWindowSize(start.width, start.height);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
-    restoreSoftwareRasteriserEnvironment();
     setUpGameWindow(name, start, settings.values, settingsFile);
 
     glutIdleFunc(idleCallback);
@@ -101,12 +127,11 @@ int runGlutGame(const LaunchOptions& options) {
 
     setWindowIcon(gameDisplay(), name); // no window found: the default icon stays
 
-    useControlSettings(settings.values);
     watchHeldKeys(settings.values.keys);
-    startPads();
-    useSoundSettings(settings.values);
 
-    theGame = new Game();
+    joinGameBuilder();
+    theGame = builtGame;
+    restoreSoftwareRasteriserEnvironment(); // after the thread's last read
 
     setStartGlState();
 
