@@ -40,7 +40,9 @@ void fillNoiseBlocks(unsigned char* image, int blockSize) {
 }
 
 // Running sums over the integer image: a row pass, then a column pass over the
-// row sums. The sums are exact, so the averages equal the direct definition.
+// row sums that walks the rows in order with one running sum per column, so
+// both passes read memory in sequence. The sums are exact, so the averages
+// equal the direct definition.
 void boxBlur(unsigned char* image, int r) {
     std::vector<int> rowSums(kCloudBytes);
     for (int y = 0; y < kCloudSize; ++y) {
@@ -59,21 +61,35 @@ void boxBlur(unsigned char* image, int r) {
             }
         }
     }
-    for (int x = 0; x < kCloudSize; ++x) {
-        const int width = clampHigh(x + r) - clampLow(x - r) + 1;
-        for (int ch = 0; ch < 4; ++ch) {
-            const int column = x * 4 + ch;
-            int sum = 0;
-            for (int y = 0; y <= clampHigh(r); ++y)
-                sum += rowSums[y * kRowBytes + column];
-            for (int y = 0; y < kCloudSize; ++y) {
-                const int height = clampHigh(y + r) - clampLow(y - r) + 1;
-                image[y * kRowBytes + column] = static_cast<unsigned char>(sum / (width * height));
-                const int enter = y + r + 1;
-                const int leave = y - r;
-                if (enter < kCloudSize) sum += rowSums[enter * kRowBytes + column];
-                if (leave >= 0) sum -= rowSums[leave * kRowBytes + column];
-            }
+    int columnSums[kRowBytes] = {};
+    int widths[kRowBytes];
+    for (int column = 0; column < kRowBytes; ++column) {
+        const int x = column / 4;
+        widths[column] = clampHigh(x + r) - clampLow(x - r) + 1;
+    }
+    for (int y = 0; y <= clampHigh(r); ++y)
+        for (int column = 0; column < kRowBytes; ++column)
+            columnSums[column] += rowSums[y * kRowBytes + column];
+    for (int y = 0; y < kCloudSize; ++y) {
+        const int height = clampHigh(y + r) - clampLow(y - r) + 1;
+        unsigned char* out = image + y * kRowBytes;
+        // The quotient in double precision truncates to the integer one: both
+        // operands are exact, and a quotient short of the next integer by at
+        // least 1 / 289 never rounds up to it.
+        for (int column = 0; column < kRowBytes; ++column)
+            out[column] = static_cast<unsigned char>(static_cast<double>(columnSums[column]) /
+                                                     static_cast<double>(widths[column] * height));
+        const int enter = y + r + 1;
+        const int leave = y - r;
+        if (enter < kCloudSize) {
+            const int* add = rowSums.data() + enter * kRowBytes;
+            for (int column = 0; column < kRowBytes; ++column)
+                columnSums[column] += add[column];
+        }
+        if (leave >= 0) {
+            const int* remove = rowSums.data() + leave * kRowBytes;
+            for (int column = 0; column < kRowBytes; ++column)
+                columnSums[column] -= remove[column];
         }
     }
 }
