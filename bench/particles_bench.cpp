@@ -28,7 +28,7 @@ void BM_UpdateFullPool(benchmark::State& state) {
     fill(*pool, false);
     for (auto _ : state) {
         pool->update();
-        benchmark::DoNotOptimize(pool->pointColours[3]);
+        benchmark::DoNotOptimize(pool->slots[0].shown[3]);
     }
 }
 BENCHMARK(BM_UpdateFullPool);

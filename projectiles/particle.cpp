@@ -11,8 +11,7 @@
 #include "shell/display.h"
 
 _ParticlePool::_ParticlePool()
-    : cursor(0), highWater(0), nextFree(nullptr),
-      reserved(false), slots{}, pointPositions{}, pointColours{} {}
+    : cursor(0), highWater(0), nextFree(nullptr), reserved(false), slots{} {}
 
 _ParticlePool::_ParticlePool(OnZeroPages)
     : cursor(0), highWater(0), nextFree(nullptr), reserved(true) {}
@@ -90,8 +89,6 @@ void _ParticlePool::reserve(int count) {
 void _ParticlePool::makeClean() {
     const size_t used = static_cast<size_t>(highWater);
     std::memset(slots, 0, used * sizeof(_Particle));
-    std::memset(pointPositions, 0, used * 3 * sizeof(float));
-    std::memset(pointColours, 0, used * 4 * sizeof(float));
     cursor = 0;
     highWater = 0;
 }
@@ -120,21 +117,19 @@ void _ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRa
         float r1 = u2 * spawnRadius;
         p.position[0] = x + cosF(a1) * r1;
         p.position[1] = y + sinF(a1) * r1;
-        p.position[2] = 0.0f;
 
         float a2 = u3 * 2.0f * 3.141592f;
         float s = u4 * speedSpread;
         p.velocity[0] = vx + cosF(a2) * s;
         p.velocity[1] = vy + sinF(a2) * s;
-        p.velocity[2] = 0.0f;
 
         p.radius = size;
         p.life = life;
         p.lifeLeft = life;
-        p.colour[0] = r;
-        p.colour[1] = g;
-        p.colour[2] = b;
-        p.colour[3] = a;
+        p.shown[0] = r;
+        p.shown[1] = g;
+        p.shown[2] = b;
+        p.alpha = a; // shown[3] stays 0 (a free slot's) until the first update
 
         cursor = (cursor + 1) % kSlots;
     }
@@ -147,16 +142,7 @@ void _ParticlePool::update() {
         p.lifeLeft -= 1;
         p.position[0] += p.velocity[0];
         p.position[1] += p.velocity[1];
-        p.position[2] += p.velocity[2];
-        float* pos = &pointPositions[i * 3];
-        pos[0] = p.position[0];
-        pos[1] = p.position[1];
-        pos[2] = 0.0f;
-        float* col = &pointColours[i * 4];
-        col[0] = p.colour[0];
-        col[1] = p.colour[1];
-        col[2] = p.colour[2];
-        col[3] = p.colour[3] * static_cast<float>(p.lifeLeft) / static_cast<float>(p.life);
+        p.shown[3] = p.alpha * static_cast<float>(p.lifeLeft) / static_cast<float>(p.life);
     }
 }
 
@@ -175,8 +161,8 @@ void flushBatch(float size, const uint16_t* indices, int count) {
 void _ParticlePool::draw() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, pointPositions);
-    glColorPointer(4, GL_FLOAT, 0, pointColours);
+    glVertexPointer(2, GL_FLOAT, sizeof(_Particle), slots[0].position);
+    glColorPointer(4, GL_FLOAT, sizeof(_Particle), slots[0].shown);
 
     // One draw call per run of equal sizes in slot order.
     float size = 1.0f;

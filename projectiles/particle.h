@@ -6,16 +6,22 @@
 #include <cstdint>
 
 // One point on the ground plane. A plain record without constructor, so that
-// a pool's slots cost nothing until they are first written.
+// a pool's slots cost nothing until they are first written. GL draws straight
+// from the records (strided arrays), so a slot's pages are all it costs.
 class _Particle {
   public:
-    float position[3];
-    float velocity[3];
-    float radius;    // point size in pixels, times two
-    float colour[4]; // RGBA at full life
-    int life;        // frames
-    int lifeLeft;    // frames, 0 = free slot
+    float position[2]; // x, y: particles live at z = 0, which GL supplies
+    // The colour drawn: r, g, b, and the alpha faded by the life left. The
+    // alpha is 0 from a particle's end until the next particle of its slot
+    // has moved once: a particle shows from its first update on.
+    float shown[4];
+    float velocity[2];
+    float radius; // point size in pixels, times two
+    float alpha;  // at full life
+    int life;     // frames
+    int lifeLeft; // frames, 0 = free slot
 };
+static_assert(sizeof(_Particle) == 48);
 
 class _ParticlePool {
   public:
@@ -27,10 +33,8 @@ class _ParticlePool {
     _ParticlePool* nextFree;
     bool reserved; // lives in the reserve's pages: never deleted
     _Particle slots[kSlots];
-    float pointPositions[kSlots * 3];
-    float pointColours[kSlots * 4];
 
-    // Every slot free and every array zeroed.
+    // Every slot free and zeroed.
     _ParticlePool();
     // A clean pool (as just constructed), from the free list when it has one.
     static _ParticlePool* acquire();

@@ -21,7 +21,7 @@ namespace {
 const char* const kMusicFile = "snd/bgm.ogg";
 // Length of a result screen, in frames.
 const int kResultFrames = 300;
-// Particle pools kept ready for machines (164 kB of address space each, only
+// Particle pools kept ready for machines (96 kB of address space each, only
 // the slots a run writes to become resident): the fortress wave alone brings
 // 59 machines in one frame, and the busiest of the pilot's runs (NORMAL, ally
 // lost, cleared) peaks at about 280 machines at once. With all of them

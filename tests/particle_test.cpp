@@ -40,8 +40,8 @@ TEST(ParticlePool, StartsFreeWithZeroedArraysAndCursorZero) {
     EXPECT_EQ(pool->cursor, 0);
     for (int i = 0; i < _ParticlePool::kSlots; ++i) {
         ASSERT_EQ(pool->slots[i].lifeLeft, 0) << i;
-        ASSERT_EQ(pool->pointColours[i * 4 + 3], 0.0f) << i;
-        ASSERT_EQ(pool->pointPositions[i * 3], 0.0f) << i;
+        ASSERT_EQ(pool->slots[i].shown[3], 0.0f) << i;
+        ASSERT_EQ(pool->slots[i].position[0], 0.0f) << i;
     }
 }
 
@@ -74,15 +74,13 @@ TEST(ParticlePool, RecycledPoolIsAsCleanAsANewOne) {
             ASSERT_EQ(a.lifeLeft, 0) << i;
             ASSERT_EQ(a.life, b.life) << i;
             ASSERT_EQ(a.radius, b.radius) << i;
-            for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(a.alpha, b.alpha) << i;
+            for (int k = 0; k < 2; ++k) {
                 ASSERT_EQ(a.position[k], b.position[k]) << i;
                 ASSERT_EQ(a.velocity[k], b.velocity[k]) << i;
-                ASSERT_EQ(again->pointPositions[i * 3 + k], 0.0f) << i;
             }
-            for (int k = 0; k < 4; ++k) {
-                ASSERT_EQ(a.colour[k], b.colour[k]) << i;
-                ASSERT_EQ(again->pointColours[i * 4 + k], 0.0f) << i;
-            }
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(a.shown[k], b.shown[k]) << i;
         }
         // Still usable: an emission lands in slot 0 again.
         emitOne(*again);
@@ -102,8 +100,8 @@ TEST(ParticlePool, UpdateReachesTheHighestSlotEverUsed) {
     EXPECT_EQ(pool->highWater, 2048);
     pool->update();
     EXPECT_EQ(pool->slots[2047].lifeLeft, 9);
-    EXPECT_FLOAT_EQ(pool->pointPositions[2047 * 3], 101.0f);
-    EXPECT_FLOAT_EQ(pool->pointColours[2047 * 4 + 3], 0.8f * 9.0f / 10.0f);
+    EXPECT_FLOAT_EQ(pool->slots[2047].position[0], 101.0f);
+    EXPECT_FLOAT_EQ(pool->slots[2047].shown[3], 0.8f * 9.0f / 10.0f);
 }
 
 struct CursorCase {
@@ -166,14 +164,13 @@ TEST(ParticlePool, EmissionUsesItsFourDrawsForPlaceAndSpeed) {
     float a2 = u[2] * 2.0f * 3.141592f, s = u[3] * 4.0f;
     EXPECT_EQ(p.position[0], 100.0f + cosF(a1) * r1);
     EXPECT_EQ(p.position[1], 200.0f + sinF(a1) * r1);
-    EXPECT_EQ(p.position[2], 0.0f); // z is ignored
     EXPECT_EQ(p.velocity[0], 1.0f + cosF(a2) * s);
     EXPECT_EQ(p.velocity[1], 2.0f + sinF(a2) * s);
-    EXPECT_EQ(p.velocity[2], 0.0f);
     EXPECT_EQ(p.radius, 7.0f);
     EXPECT_EQ(p.life, 12);
     EXPECT_EQ(p.lifeLeft, 12);
-    EXPECT_EQ(p.colour[3], 0.4f);
+    EXPECT_EQ(p.alpha, 0.4f);
+    EXPECT_EQ(p.shown[3], 0.0f); // not shown before its first update
 }
 
 TEST(ParticlePool, ZeroSpawnRadiusAndSpreadKeepEveryParticleOnItsPoint) {
@@ -183,7 +180,6 @@ TEST(ParticlePool, ZeroSpawnRadiusAndSpreadKeepEveryParticleOnItsPoint) {
         const _Particle& p = pool->slots[i];
         ASSERT_EQ(p.position[0], 100.0f);
         ASSERT_EQ(p.position[1], 200.0f);
-        ASSERT_EQ(p.position[2], 0.0f);
         ASSERT_EQ(p.velocity[0], 1.0f);
         ASSERT_EQ(p.velocity[1], 2.0f);
     }
@@ -194,19 +190,19 @@ TEST(ParticlePool, UpdateMovesCountsDownAndFadesAlpha) {
     emitOne(*pool, 1, 0.0f, 10.0f, 4);
     pool->update();
     EXPECT_EQ(pool->slots[0].lifeLeft, 3);
-    EXPECT_EQ(pool->pointPositions[0], 101.0f);
-    EXPECT_EQ(pool->pointPositions[1], 202.0f);
-    EXPECT_EQ(pool->pointPositions[2], 0.0f);
-    EXPECT_EQ(pool->pointColours[0], 1.0f);
-    EXPECT_EQ(pool->pointColours[1], 0.5f);
-    EXPECT_EQ(pool->pointColours[2], 0.25f);
-    EXPECT_FLOAT_EQ(pool->pointColours[3], 0.8f * 3.0f / 4.0f);
+    const _Particle& p = pool->slots[0];
+    EXPECT_EQ(p.position[0], 101.0f);
+    EXPECT_EQ(p.position[1], 202.0f);
+    EXPECT_EQ(p.shown[0], 1.0f);
+    EXPECT_EQ(p.shown[1], 0.5f);
+    EXPECT_EQ(p.shown[2], 0.25f);
+    EXPECT_FLOAT_EQ(p.shown[3], 0.8f * 3.0f / 4.0f);
     for (int i = 0; i < 3; ++i)
         pool->update();
     EXPECT_EQ(pool->slots[0].lifeLeft, 0); // free again
-    EXPECT_EQ(pool->pointColours[3], 0.0f);
+    EXPECT_EQ(p.shown[3], 0.0f);
     pool->update(); // a free slot is left alone
-    EXPECT_EQ(pool->pointPositions[0], 104.0f);
+    EXPECT_EQ(p.position[0], 104.0f);
 }
 
 // The world drawn one unit per pixel with the origin at the drawable's centre.

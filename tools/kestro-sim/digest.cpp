@@ -128,8 +128,12 @@ void WorldDigest::foldFrame(const Game& g) {
                 const _Particle& p = pool->slots[i];
                 if (p.lifeLeft == 0) continue;
                 mixInt(i);
-                mixFloats(p.position, 3);
-                mixFloats(p.velocity, 3);
+                // A particle's z is always 0 and no longer stored; the digest
+                // still takes three components of each, as it always has.
+                const float position[3] = {p.position[0], p.position[1], 0.0f};
+                const float velocity[3] = {p.velocity[0], p.velocity[1], 0.0f};
+                mixFloats(position, 3);
+                mixFloats(velocity, 3);
                 mixInt(p.lifeLeft);
             }
         }
