@@ -38,19 +38,36 @@ e2e_require() {
     done
 }
 
-# e2e_start_xvfb [WxH]: a screen of that size (default 800x600) on a free
-# display number: Xvfb picks one and writes it to the given descriptor.
+# e2e_start_xvfb [WxH]: a screen of that size (default 800x600) on a display
+# number of its own; Xvfb writes the number to the given descriptor once it
+# accepts clients. The number is drawn at random from a wide range rather
+# than the lowest free one: a server that another script has just stopped
+# can still unlink the socket of a new server on its old number (seen as
+# "cannot open display" with many suites on one machine). A number in use
+# makes Xvfb exit at once, and another is drawn.
 e2e_start_xvfb() {
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec 3>&-
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
+    local attempt number
+    for attempt in 1 2 3 4 5 6 7 8; do
+        number=$((1000 + RANDOM % 30000))
+        exec 3>"$work/display"
+        Xvfb ":$number" -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        exec 3>&-
+        for _ in $(seq 100); do
+            [ -s "$work/display" ] && break
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$number"
+            return
+        fi
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=""
     done
-    [ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-    export DISPLAY=":$(head -n1 "$work/display")"
+    cat "$work/xvfb.log"
+    fail "Xvfb did not start (8 display numbers tried)"
 }
 
 # e2e_launch <folder> [with-music 1|0]: runs a copy of the game from the
