@@ -108,7 +108,9 @@ int runGlutGame(const LaunchOptions& options) {
     startPads();
     useSoundSettings(settings.values);
     waveBackend();
-    chooseSoftwareRasteriserThreads();
+    int startWidth = 0, startHeight = 0;
+    startPixels(start, startWidth, startHeight);
+    chooseSoftwareRasteriserThreads(startWidth, startHeight);
     gameBuilder = std::thread([] { builtGame = new Game(); });
     std::atexit(joinGameBuilder); // freeglut may end the process from glutInit
 

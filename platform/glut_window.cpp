@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 
 #include <optional>
 #include <string>
@@ -59,6 +60,15 @@ WindowStart windowStart(const Settings& settings, const LaunchOptions& options) 
     start.width = sized ? options.windowWidth : settings.windowWidth;
     start.height = sized ? options.windowHeight : settings.windowHeight;
     return start;
+}
+
+void startPixels(const WindowStart& start, int& width, int& height) {
+    width = start.width;
+    height = start.height;
+    Display* display = start.fullscreen ? gameDisplay() : nullptr;
+    if (display == nullptr) return;
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
 }
 
 void setUpGameWindow(const char* title, const WindowStart& start, const Settings& settings,

@@ -17,6 +17,8 @@ struct WindowStart {
 
 // The settings as read from `path`, with the options over them.
 WindowStart windowStart(const Settings& settings, const LaunchOptions& options);
+// The window's first size in pixels: the screen's when it starts fullscreen.
+void startPixels(const WindowStart& start, int& width, int& height);
 // After glutCreateWindow: fullscreen if asked, the window's identity, how
 // the picture is drawn, the reshape callback, and from then on the window's
 // settings written to `path` when the player changes them.

@@ -1,16 +1,37 @@
 #include "platform/software_rasteriser.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <string>
 
 namespace {
+
 bool weSetIt = false;
 const char* const kVariable = "LP_NUM_THREADS";
+constexpr long long kSmallWindowPixels = 2LL * 640 * 480;
+
+// The cores this process may run on (taskset and cgroups included), at least 1.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? count : 1;
+}
+
 } // namespace
 
-void chooseSoftwareRasteriserThreads() {
+int softwareRasteriserThreadsFor(int windowWidth, int windowHeight, int cores) {
+    const long long pixels = static_cast<long long>(windowWidth) * windowHeight;
+    if (pixels <= kSmallWindowPixels || cores < 3) return 2;
+    return 3;
+}
+
+void chooseSoftwareRasteriserThreads(int windowWidth, int windowHeight) {
     if (std::getenv(kVariable) != nullptr) return;
-    weSetIt = setenv(kVariable, std::to_string(kSoftwareRasteriserThreads).c_str(), 0) == 0;
+    const int threads = softwareRasteriserThreadsFor(windowWidth, windowHeight, usableCores());
+    weSetIt = setenv(kVariable, std::to_string(threads).c_str(), 0) == 0;
 }
 
 void restoreSoftwareRasteriserEnvironment() {

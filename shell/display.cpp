@@ -113,10 +113,11 @@ void DisplayTransform::endFrame() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
     if (p.width != window.width || p.height != window.height) glClear(GL_COLOR_BUFFER_BIT);
-    // Whole multiples stay crisp; any other ratio is filtered.
-    const bool whole = p.width % t.width == 0 && p.height % t.height == 0;
+    // Nearest at every ratio: crisp pixels (at 1440 x 1080 from 640 x 480
+    // each is 2 or 3 window pixels wide), and far cheaper than filtering on
+    // a software rasteriser (docs/PERFORMANCE.md, "Display").
     glBlitFramebuffer(0, 0, t.width, t.height, p.x, p.y, p.x + p.width, p.y + p.height,
-                      GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/folder_lock.h"
 #include "platform/headless_window_system.h"
 #include "platform/message_box.h"
+#include "platform/software_rasteriser.h"
 #include "platform/window_system.h"
 #include "resources/icon.h"
 #include "support/blocked_output.h"
@@ -103,6 +104,21 @@ TEST(FolderLock, HeldByOneOpenerAtATime) {
     close(other);
     EXPECT_FALSE(FolderLock(folder + "/missing").held());
     rmdir(pattern);
+}
+
+TEST(SoftwareRasteriser, ThreeWorkersOnlyForLargeWindowsAndEnoughCores) {
+    struct Case {
+        int width, height, cores, threads;
+    };
+    const Case cases[] = {
+        {640, 480, 15, 2},   {320, 240, 15, 2},  {905, 678, 15, 2}, // up to 2 x 640 x 480 pixels
+        {906, 679, 15, 3},   {1280, 960, 15, 3}, {1920, 1080, 3, 3},
+        {1920, 1080, 2, 2},  {1920, 1080, 1, 2}, // too few cores for a third
+        {3840, 2160, 64, 3}, {640, 480, 1, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(softwareRasteriserThreadsFor(c.width, c.height, c.cores), c.threads)
+            << c.width << "x" << c.height << " on " << c.cores << " cores";
 }
 
 TEST(WindowSystem, HeadlessClockAdvancesOnlyByTestAndSleep) {

@@ -292,8 +292,8 @@ int main(int argc, char** argv) {
     if (!soundFolder.empty()) symlink(soundFolder.c_str(), (folder + "snd").c_str());
     setDataFolder(folder);
 
-    // The same rasteriser threads as the game's window gets.
-    chooseSoftwareRasteriserThreads();
+    // The same rasteriser threads as the game's window of that size gets.
+    chooseSoftwareRasteriserThreads(options.width, options.height);
     HeadlessGl* gl = sharedHeadlessGl(&error, options.width, options.height);
     restoreSoftwareRasteriserEnvironment();
     if (!gl) {
