@@ -2,7 +2,8 @@
 # Updates and draws per second and CPU use of the real game under Xvfb in a
 # run, at 640x480, 1280x960 and fullscreen 1920x1080, for each render_scale;
 # then the headless runner's draw time per frame at each size. Cores are
-# (utime + stime) of all threads / wall time from /proc/<pid>/stat.
+# (utime + stime) of all threads / wall time from /proc/<pid>/stat; workers
+# are the game's llvmpipe threads. SIZES and SCALES choose a subset.
 # Usage: bash bench/display_rates.sh <build_dir> [seconds]
 set -u
 build=${1:?build directory}
@@ -17,11 +18,11 @@ mkdir -p "$(dirname "$settings")"
 echo "machine: $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)," \
     "Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null)," \
     "LP_NUM_THREADS ${LP_NUM_THREADS:-unset}"
-printf '%-10s %-7s %6s %6s %6s\n' size scale fps draws cores
+printf '%-10s %-7s %6s %6s %6s %7s\n' size scale fps draws cores workers
 for size in ${SIZES:-640x480 1280x960 1920x1080}; do
     e2e_start_xvfb "$size"
     e2e_hold_display
-    for scale in native 1 2 3; do
+    for scale in ${SCALES:-auto native 1 2 3}; do
         if [ "$size" = 1920x1080 ]; then
             printf 'render_scale = %s\nfullscreen = yes\n' "$scale" >"$settings"
         else
@@ -40,6 +41,7 @@ for size in ${SIZES:-640x480 1280x960 1920x1080}; do
         c0=$(ticks "$game_pid")
         sleep "$seconds"
         c1=$(ticks "$game_pid")
+        workers=$(cat /proc/"$game_pid"/task/*/comm 2>/dev/null | grep -c '^llvmpipe')
         t1=$(date +%s.%N)
         xdotool keyup z keyup Left
         # The report lines of the measuring window, averaged.
@@ -48,7 +50,7 @@ for size in ${SIZES:-640x480 1280x960 1920x1080}; do
             awk '{ f += $1; d += $2; n++ } END { printf "%.1f %.1f\n", f / n, d / n }')
         cores=$(awk -v c="$((c1 - c0))" -v hz="$hz" -v a="$t0" -v b="$t1" \
             'BEGIN { printf "%.2f", c / hz / (b - a) }')
-        printf '%-10s %-7s %6s %6s %6s\n' "$size" "$scale" "$fps" "$draws" "$cores"
+        printf '%-10s %-7s %6s %6s %6s %7s\n' "$size" "$scale" "$fps" "$draws" "$cores" "$workers"
         kill "$game_pid" 2>/dev/null
         wait "$game_pid" 2>/dev/null
         game_pid=""

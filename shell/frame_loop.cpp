@@ -4,6 +4,7 @@
 
 #include "platform/immediate_write.h"
 #include "platform/window_system.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "shell/pause.h"
 
@@ -19,6 +20,11 @@ namespace {
 std::FILE* reportStream = nullptr;
 const int kFrameMs = 17; // one update is due once more than 16 ms have passed
 } // namespace
+
+int lateUpdateLimitMs(int windowWidth, int windowHeight) {
+    const long long pixels = static_cast<long long>(windowWidth) * windowHeight;
+    return pixels <= 640LL * 480 ? 1 : 8;
+}
 
 void resetFrameLoop() {
     lastTick = 0;
@@ -53,7 +59,10 @@ void onIdle() {
     } else {
         ws.postRedisplay();
         ++drawCount;
-        skipDraw = diff > 18; // more than 1 ms late: the next update does not draw
+        // Late past the limit: the next update does not draw, so that the
+        // updates catch up through the carry.
+        skipDraw =
+            diff - kFrameMs > lateUpdateLimitMs(display().windowWidth(), display().windowHeight());
     }
     ++updateCount;
 

@@ -14,6 +14,13 @@ extern int reportCount;    // report lines so far, written or dropped
 extern int droppedReports; // of those, lines that could not be written at once
 extern bool skipDraw;      // the next update must not request a redisplay
 
+// How many ms past its due time an update may run and still let the next
+// one draw: 1 for a window of up to 640 x 480 pixels (the game's own rule),
+// 8 for a larger one, whose frame on a software rasteriser takes 12-16 ms
+// and varies by a few ms: a draw a little late no longer costs the next
+// one, and the carry still brings the updates back on time.
+int lateUpdateLimitMs(int windowWidth, int windowHeight);
+
 void onIdle();
 void onDisplay();
 

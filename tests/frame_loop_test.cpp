@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/display.h"
 #include "shell/frame_loop.h"
 #include "support/blocked_output.h"
 #include "support/gl_context.h"
@@ -95,6 +96,59 @@ TEST_F(FrameLoop, LatenessCarriesOverAndSkipsTheNextDraw) {
     ASSERT_TRUE(idleAt(52));
     EXPECT_EQ(t.window.redisplays, 2);
     EXPECT_FALSE(skipDraw);
+}
+
+TEST_F(FrameLoop, LargerWindowsDrawThroughSmallLateness) {
+    EXPECT_EQ(lateUpdateLimitMs(640, 480), 1);
+    EXPECT_EQ(lateUpdateLimitMs(320, 240), 1);
+    EXPECT_EQ(lateUpdateLimitMs(641, 480), 8);
+    EXPECT_EQ(lateUpdateLimitMs(1920, 1080), 8);
+
+    // Ten seconds of frames whose update and draw take `frameMs`: on the
+    // larger window's rule the updates keep the pace they keep on the small
+    // window's, a frame 2 ms late no longer costs the next draw, and frames
+    // far too slow for 17 ms still give up draws rather than updates.
+    struct Run {
+        int updates = 0;
+        int draws = 0;
+    };
+    auto run = [this](int width, int height, int frameMs) {
+        resetFrameLoop();
+        t.window.now = 0;
+        t.window.redisplays = 0;
+        display().setWindowSize(width, height);
+        Run r;
+        while (t.window.now < 10000) {
+            const int redisplays = t.window.redisplays;
+            const int slept = t.window.sleptMs;
+            if (idleAt(t.window.now)) {
+                ++r.updates;
+                if (t.window.redisplays != redisplays) t.window.now += frameMs;
+            } else if (t.window.sleptMs == slept) {
+                ++t.window.now;
+            }
+        }
+        r.draws = t.window.redisplays;
+        return r;
+    };
+    for (int frameMs : {14, 19, 30}) {
+        const Run small = run(640, 480, frameMs);
+        const Run large = run(1920, 1080, frameMs);
+        EXPECT_GE(large.updates, small.updates) << frameMs << " ms";
+        EXPECT_GE(large.draws, small.draws) << frameMs << " ms";
+        if (frameMs == 14) {
+            EXPECT_EQ(large.draws, large.updates);
+        }
+        if (frameMs == 19) {
+            EXPECT_GE(small.updates, 10000 / 17 - 1);
+            EXPECT_LE(small.draws, small.updates * 2 / 3 + 1); // every other update skips
+            EXPECT_GE(large.draws, small.updates * 5 / 6);
+        }
+        if (frameMs == 30) {
+            EXPECT_LT(large.draws, large.updates * 3 / 4);
+        }
+    }
+    display().setWindowSize(640, 480);
 }
 
 TEST_F(FrameLoop, AStallGivesOneHurriedUpdateNotABurst) {
