@@ -113,11 +113,13 @@ void DisplayTransform::endFrame() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
     if (p.width != window.width || p.height != window.height) glClear(GL_COLOR_BUFFER_BIT);
-    // Nearest at every ratio: crisp pixels (at 1440 x 1080 from 640 x 480
-    // each is 2 or 3 window pixels wide), and far cheaper than filtering on
-    // a software rasteriser (docs/PERFORMANCE.md, "Display").
+    // Scaled up, nearest at every ratio: crisp pixels (at 1440 x 1080 from
+    // 640 x 480 each is 2 or 3 window pixels wide), and far cheaper than
+    // filtering on a software rasteriser (docs/PERFORMANCE.md, "Display").
+    // Scaled down, filtered: the larger target's detail is averaged in.
+    const bool up = p.width >= t.width && p.height >= t.height;
     glBlitFramebuffer(0, 0, t.width, t.height, p.x, p.y, p.x + p.width, p.y + p.height,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                      GL_COLOR_BUFFER_BIT, up ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer));
 }
 
