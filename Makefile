@@ -27,6 +27,11 @@ WEB_BUILD := build-web
 # Debian's emcc needs its JavaScript modules (acorn) from Debian's node folder.
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+# ctest runs two tests more than there are cores: the sound capture and the
+# end-to-end sessions run in real time and spend most of it waiting, each
+# fuzzer runs for a fixed minute whatever its share of a core, and the suite
+# holds on a busy machine.
+TEST_JOBS := $(shell echo $$(($(JOBS) + 2)))
 
 # $(call install-missing,packages): apt-get install whatever dpkg does not
 # report as installed; nothing at all when everything is there.
@@ -143,11 +148,11 @@ test: test-deps
 	echo "== build: fuzz targets ($(FUZZ_BUILD)) =="; \
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) -- -k 0 || status=1; \
 	echo "== ctest: release ($(BUILD)) =="; \
-	(cd $(BUILD) && ctest -j $(JOBS) --output-on-failure -LE sanitizer_tree) || status=1; \
+	(cd $(BUILD) && ctest -j $(TEST_JOBS) --output-on-failure -LE sanitizer_tree) || status=1; \
 	echo "== ctest: sanitizers ($(SANITIZE_BUILD)) =="; \
-	(cd $(SANITIZE_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
+	(cd $(SANITIZE_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure) || status=1; \
 	echo "== ctest: fuzz targets ($(FUZZ_BUILD)) =="; \
-	(cd $(FUZZ_BUILD) && ctest -j $(JOBS) --output-on-failure) || status=1; \
+	(cd $(FUZZ_BUILD) && ctest -j $(TEST_JOBS) --output-on-failure) || status=1; \
 	echo "== web build and browser tests ($(WEB_BUILD)) =="; \
 	$(MAKE) --no-print-directory web-test || status=1; \
 	[ $$status = 0 ] && echo "make test: all builds and tests passed" || echo "make test: FAILED"; \
