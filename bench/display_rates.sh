@@ -21,7 +21,6 @@ echo "machine: $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)," \
 printf '%-10s %-7s %6s %6s %6s %7s\n' size scale fps draws cores workers
 for size in ${SIZES:-640x480 1280x960 1920x1080}; do
     e2e_start_xvfb "$size"
-    e2e_hold_display
     for scale in ${SCALES:-auto native 1 2 3}; do
         if [ "$size" = 1920x1080 ]; then
             printf 'render_scale = %s\nfullscreen = yes\n' "$scale" >"$settings"

@@ -14,7 +14,6 @@ e2e_scratch_home
 # Read-only folders must become removable again when not root.
 trap 'chmod -R u+w "$work" 2>/dev/null; e2e_cleanup' EXIT
 e2e_start_xvfb
-e2e_hold_display
 # The unprivileged player must reach the game's copies.
 chmod 755 "$work"
 player_home="$work/player_home"

@@ -16,7 +16,6 @@ source "$here/lib/session.sh" "${1:-}"
 e2e_require strace
 e2e_scratch_home
 e2e_start_xvfb
-e2e_hold_display
 
 report_pattern='"fps [0-9]+, draw[0-9]+, [0-9]+sec, toal [0-9]+sec\\n"'
 # The report lines the game wrote or tried to write, from its trace.

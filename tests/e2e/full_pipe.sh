@@ -21,7 +21,6 @@ e2e_scratch_home
 # Mesa's shader cache writes from other threads: keep it out of the trace.
 export MESA_SHADER_CACHE_DISABLE=true
 e2e_start_xvfb
-e2e_hold_display
 
 window_s=60 # seconds watched once the pipe is full
 prefill=3900

@@ -18,7 +18,6 @@ e2e_require cc strace
 cc -O1 -o "$work/close_window" "$here/close_window.c" -lX11 || fail "cannot build close_window"
 e2e_scratch_home
 e2e_start_xvfb
-e2e_hold_display
 
 traced="%file,write,writev,pwrite64,pwritev,pwritev2,sendto,sendmsg,sendmmsg,ftruncate,fallocate,sendfile,copy_file_range"
 

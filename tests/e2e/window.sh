@@ -14,7 +14,6 @@ e2e_require cc xwininfo xprop xev
 cc -O1 -o "$work/window_grab" "$here/window_grab.c" -lX11 || fail "cannot build window_grab"
 grab="$work/window_grab"
 e2e_start_xvfb 1920x1080
-e2e_hold_display
 settings="$XDG_CONFIG_HOME/kestro-blast/settings.ini"
 
 start_game() {

@@ -38,36 +38,24 @@ e2e_require() {
     done
 }
 
-# e2e_start_xvfb [WxH]: a screen of that size (default 800x600) on a display
-# number of its own; Xvfb writes the number to the given descriptor once it
-# accepts clients. The number is drawn at random from a wide range rather
-# than the lowest free one: a server that another script has just stopped
-# can still unlink the socket of a new server on its old number (seen as
-# "cannot open display" with many suites on one machine). A number in use
-# makes Xvfb exit at once, and another is drawn.
+# e2e_start_xvfb [WxH]: a screen of that size (default 800x600) on a free
+# display number: Xvfb picks one and writes it to the given descriptor once
+# it accepts clients. -noreset: by default the server resets whenever its
+# last client leaves, and a client connecting during the reset is refused, so
+# a script's own xdotool call that ends just before the game connects would
+# leave the game with "cannot open display" (seen in 5 of 200 quick
+# reconnects on an idle machine, and as failures of whole scripts under load).
 e2e_start_xvfb() {
-    local attempt number
-    for attempt in 1 2 3 4 5 6 7 8; do
-        number=$((1000 + RANDOM % 30000))
-        exec 3>"$work/display"
-        Xvfb ":$number" -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        exec 3>&-
-        for _ in $(seq 100); do
-            [ -s "$work/display" ] && break
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        if [ -s "$work/display" ]; then
-            export DISPLAY=":$number"
-            return
-        fi
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-        xvfb_pid=""
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -noreset -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
     done
-    cat "$work/xvfb.log"
-    fail "Xvfb did not start (8 display numbers tried)"
+    [ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 # e2e_launch <folder> [with-music 1|0]: runs a copy of the game from the
@@ -229,18 +217,6 @@ e2e_wait_reports() {
         sleep 0.1
     done
     return 1
-}
-
-# e2e_hold_display: keeps one client connected to the Xvfb, so that the server
-# does not reset between games launched one after another (a game connecting
-# during the reset fails to open the display). Ends with the server.
-e2e_hold_display() {
-    xprop -root -spy >/dev/null 2>&1 &
-    for _ in $(seq 50); do
-        xprop -root >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "the display does not answer"
 }
 
 # e2e_wait_run <name>: waits up to 30 s for a report line that counts play

@@ -6,7 +6,6 @@
 e2e_require python3 setpriv
 e2e_scratch_home
 e2e_start_xvfb
-e2e_hold_display
 # The game runs as an unprivileged player when we are root, so that a file's
 # mode binds it; the player must reach the game's copies.
 chmod 755 "$work"
