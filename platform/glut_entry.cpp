@@ -15,7 +15,7 @@
 #include "platform/glut_window_system.h"
 #include "platform/held_keys.h"
 #include "platform/message_box.h"
-#include "platform/pad_sdl.h"
+#include "platform/pad_sdl_start.h"
 #include "platform/settings.h"
 #include "platform/software_rasteriser.h"
 #include "platform/wave_out.h"
@@ -33,14 +33,33 @@ namespace {
 GlutWindowSystem glutSystem;
 FocusWatch focusWatch;
 
+// Gamepads, read before every update once they have started. They start
+// after the first title frame is on the screen (or after a second, for a
+// window that never shows), off the main thread. A machine without SDL or
+// without a joystick layer plays on the keyboard after one line.
+PadSdlStart padStart;
+const int kPadStartLatestMs = 1000;
+
+void collectPads() {
+    if (!padStart.collect()) return;
+    SdlPadSource& pads = padStart.pads();
+    if (pads.started())
+        setPadSource(&pads);
+    else
+        showMessageBox("kestro-blast", ("no gamepads: " + pads.error()).c_str());
+}
+
 void idleCallback() {
     const int now = glutSystem.elapsedMs();
+    if (now >= kPadStartLatestMs && theGame->state != SetUp) padStart.begin();
+    collectPads();
     if (focusWatch.lost(now)) onFocusLost(*theGame);
     if (!focusWatch.held()) releaseKeysLetGoElsewhere(*theGame, now);
     onIdle();
 }
 void displayCallback() {
     onDisplay();
+    if (theGame->state != SetUp) padStart.begin(); // the title is on the screen
 }
 void keyboardCallback(unsigned char key, int, int) {
     if (windowKeyDown(key)) return; // Alt+Enter
@@ -57,14 +76,6 @@ void specialUpCallback(int key, int, int) {
 void specialCallback(int key, int, int) {
     if (windowSpecialDown(key)) return; // F11
     specialDown(*theGame, key, glutSystem.shiftHeld());
-}
-
-// Gamepads, read before every update. A machine without a joystick layer
-// plays on the keyboard after one line.
-void startPads() {
-    static SdlPadSource pads;
-    if (!pads.started()) showMessageBox("kestro-blast", ("no gamepads: " + pads.error()).c_str());
-    setPadSource(&pads);
 }
 
 // The game object needs neither the window nor GL: its sounds, music, particle
@@ -105,7 +116,6 @@ int runGlutGame(const LaunchOptions& options) {
     // its libraries' quietened standard error must not hide another
     // thread's lines, and the device must close after the join at exit.
     useControlSettings(settings.values);
-    startPads();
     useSoundSettings(settings.values);
     waveBackend();
     int startWidth = 0, startHeight = 0;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/pad_sdl_library.h"
+
 namespace {
 
 const Uint32 kSubsystems = SDL_INIT_GAMECONTROLLER; // brings the joystick layer with it
@@ -31,15 +33,15 @@ const ButtonBit kButtons[] = {
     {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
 };
 
-int readPad(SDL_GameController* pad) {
+int readPad(const SdlLibrary& sdl, SDL_GameController* pad) {
     int held = 0;
     for (const ButtonBit& b : kButtons)
-        if (SDL_GameControllerGetButton(pad, b.button)) held |= b.bit;
-    held |= stickDirections(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
-                            SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerPressed)
+        if (sdl.GameControllerGetButton(pad, b.button)) held |= b.bit;
+    held |= stickDirections(sdl.GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                            sdl.GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    if (sdl.GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerPressed)
         held |= PAD_LEFT_TRIGGER;
-    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed)
+    if (sdl.GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed)
         held |= PAD_RIGHT_TRIGGER;
     return held;
 }
@@ -61,13 +63,14 @@ int stickDirections(int x, int y) {
     return bits;
 }
 
-SdlPadSource::SdlPadSource() {
+SdlPadSource::SdlPadSource(const char* library) : sdl_(std::make_unique<SdlLibrary>()) {
+    if (!loadSdlLibrary(library, *sdl_, error_)) return;
     // SDL must never take SIGINT or SIGTERM from the game, nor stop reading
     // pads because no SDL window has the focus (there is none).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
-        error_ = SDL_GetError();
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (sdl_->InitSubSystem(kSubsystems) != 0) {
+        error_ = sdl_->GetError();
         return;
     }
     started_ = true;
@@ -77,8 +80,8 @@ SdlPadSource::SdlPadSource() {
 SdlPadSource::~SdlPadSource() {
     if (!started_) return;
     for (Pad& p : pads_)
-        if (p.controller) SDL_GameControllerClose(p.controller);
-    SDL_QuitSubSystem(kSubsystems);
+        if (p.controller) sdl_->GameControllerClose(p.controller);
+    sdl_->QuitSubSystem(kSubsystems);
 }
 
 int SdlPadSource::connectedPads() const {
@@ -89,12 +92,12 @@ int SdlPadSource::connectedPads() const {
 }
 
 void SdlPadSource::open(int deviceIndex) {
-    const int instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    const int instance = sdl_->JoystickGetDeviceInstanceID(deviceIndex);
     for (const Pad& p : pads_)
         if (p.controller && p.instance == instance) return; // already open
     for (Pad& p : pads_) {
         if (p.controller) continue;
-        p.controller = SDL_GameControllerOpen(deviceIndex);
+        p.controller = sdl_->GameControllerOpen(deviceIndex);
         p.instance = p.controller ? instance : -1;
         return;
     }
@@ -103,7 +106,7 @@ void SdlPadSource::open(int deviceIndex) {
 void SdlPadSource::close(int instance) {
     for (Pad& p : pads_) {
         if (!p.controller || p.instance != instance) continue;
-        SDL_GameControllerClose(p.controller);
+        sdl_->GameControllerClose(p.controller);
         p = Pad{};
     }
 }
@@ -111,7 +114,7 @@ void SdlPadSource::close(int instance) {
 int SdlPadSource::poll() {
     if (!started_) return 0;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl_->PollEvent(&event)) {
         if (event.type == SDL_CONTROLLERDEVICEADDED)
             open(event.cdevice.which); // a device index
         else if (event.type == SDL_CONTROLLERDEVICEREMOVED)
@@ -120,17 +123,21 @@ int SdlPadSource::poll() {
     int held = 0;
     for (Pad& p : pads_) {
         if (!p.controller) continue;
-        if (!SDL_GameControllerGetAttached(p.controller)) {
+        if (!sdl_->GameControllerGetAttached(p.controller)) {
             close(p.instance);
             continue;
         }
-        held |= readPad(p.controller);
+        held |= readPad(*sdl_, p.controller);
     }
     return held;
 }
 
+void SdlPadSource::endThread() {
+    if (sdl_->TLSCleanup) sdl_->TLSCleanup();
+}
+
 void SdlPadSource::rumble(int ms) {
     for (Pad& p : pads_)
-        if (p.controller && SDL_GameControllerHasRumble(p.controller))
-            SDL_GameControllerRumble(p.controller, 0xC000, 0xC000, Uint32(ms));
+        if (p.controller && sdl_->GameControllerHasRumble(p.controller))
+            sdl_->GameControllerRumble(p.controller, 0xC000, 0xC000, Uint32(ms));
 }

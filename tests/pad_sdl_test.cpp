@@ -5,9 +5,13 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/pad_sdl.h"
+#include "platform/pad_sdl_start.h"
 
 namespace {
 
@@ -198,4 +202,69 @@ TEST_F(PadSdl, RumbleReachesPadsWithAMotor) {
     rumbleCalls = 0;
     pads.rumble(200);
     EXPECT_EQ(rumbleCalls, 1);
+}
+
+TEST(PadSdlLoading, AMissingLibraryLeavesTheSourceIdleAndSaysWhich) {
+    SdlPadSource pads("libkestro-no-such-sdl.so.0");
+    EXPECT_FALSE(pads.started());
+    EXPECT_NE(pads.error().find("libkestro-no-such-sdl.so.0"), std::string::npos) << pads.error();
+    EXPECT_EQ(pads.poll(), 0);
+    pads.rumble(200); // nothing to rumble, nothing called
+    EXPECT_EQ(pads.connectedPads(), 0);
+}
+
+TEST(PadSdlLoading, APadPluggedInBeforeTheStartArrivesOnTheFirstPoll) {
+    // The joystick layer must be up to plug in a virtual pad at all; the
+    // source's own start then counts it up again.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    {
+        VirtualPad early;
+        early.setButton(SDL_CONTROLLER_BUTTON_X, true);
+        SdlPadSource pads;
+        ASSERT_TRUE(pads.started()) << pads.error();
+        EXPECT_EQ(pads.poll(), PAD_WEST);
+        EXPECT_EQ(pads.connectedPads(), 1);
+    }
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+// The start off the main thread: nothing to collect before it is begun,
+// the finished source exactly once after, started or with its reason.
+TEST(PadSdlStart, CollectsTheFinishedStartOnce) {
+    const struct {
+        const char* library;
+        bool started;
+    } cases[] = {{kSdlLibraryFile, true}, {"libkestro-no-such-sdl.so.0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        PadSdlStart start(c.library);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(start.collect()) << "collected before it was begun";
+        start.begin();
+        start.begin(); // a second call starts nothing more
+        bool collected = false;
+        for (int i = 0; i < 5000 && !collected; ++i) {
+            collected = start.collect();
+            if (!collected) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(collected) << "the start never finished";
+        EXPECT_FALSE(start.collect()) << "collected twice";
+        EXPECT_EQ(start.pads().started(), c.started) << start.pads().error();
+        EXPECT_EQ(start.pads().error().empty(), c.started);
+        EXPECT_EQ(start.pads().poll(), 0);
+    }
+}
+
+TEST(PadSdlStartDeathTest, TheProcessMayEndWhileTheStartRuns) {
+    // The game ends through exit() (freeglut's way), perhaps while the
+    // thread still starts SDL: the static start waits for it rather than
+    // ending the process with std::terminate.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static PadSdlStart start;
+            start.begin();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -98,6 +98,9 @@ for feature in 'Position Independent Executable' 'Stack protected' 'Fortify Sour
     'Read-only relocations' 'Immediate binding'; do
     grep -q "^ $feature: yes" "$work/hardening" || fail "hardening: $feature"
 done
+# SDL is loaded when the pads start, never at the game's own start.
+readelf -d "$usr/lib/games/kestro-blast/kestro-blast" | grep -qi 'NEEDED.*SDL' &&
+    fail "the game links SDL"
 
 # --- man page, desktop entry, metainfo
 zcat "$usr/share/man/man6/kestro-blast.6.gz" >"$work/kestro-blast.6"
