@@ -30,10 +30,17 @@
 #
 # Usage: COMPARE_CMD='...' bash bench/compare.sh <build_dir> [repetitions] [seconds]
 #   repetitions: A B pairs (default 3); seconds: each measuring window (default 8)
+#
+# STARTUP_ONLY=1: start-up alone, for many repetitions in little time. Each
+# program is stopped once its first picture is on the screen; a first A B
+# pair warms both shader caches and the page cache and is not counted, so
+# every counted start is a player's second start. The summary has the
+# startup_ms row only.
 set -u
 build=${1:?build directory holding kestro-blast}
 reps=${2:-3}
 seconds=${3:-8}
+startup_only=${STARTUP_ONLY:-0}
 here=$(cd "$(dirname "$0")" && pwd)
 other=${COMPARE_CMD:?set COMPARE_CMD to the command line of the comparison game}
 start_key=${COMPARE_START_KEY:-Return}
@@ -157,6 +164,7 @@ run_game() {
     launch "$dir" "$work/home-$label" ./kestro-blast
     wait_picture "$dir" --onlyvisible --name '^KESTRO-BLAST$'
     echo "prog=$label rep=$1 state=start startup_ms=$startup" | tee -a "$work/figures"
+    [ "$startup_only" = 1 ] && { stop_all; return; }
     sleep 2
     measure "$dir" title
     tap space
@@ -178,6 +186,7 @@ run_other() {
     launch "$dir" "$work/home-$label" $other
     wait_picture "$dir" --pid "$game_pid"
     echo "prog=$label rep=$1 state=start startup_ms=$startup" | tee -a "$work/figures"
+    [ "$startup_only" = 1 ] && { stop_all; return; }
     sleep 2
     measure "$dir" title
     tap "$start_key"
@@ -193,21 +202,26 @@ echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f
     "Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null)," \
     "LP_NUM_THREADS ${LP_NUM_THREADS:-unset}, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for rep in $(seq "$reps"); do
+first=1
+[ "$startup_only" = 1 ] && first=0 # repetition 0: the uncounted warm-up
+for rep in $(seq "$first" "$reps"); do
     run_game "$rep"
     run_other "$rep"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$work/figures" <<'EOF'
+python3 - "$work/figures" "$startup_only" <<'EOF'
 import statistics, sys
 rows = [dict(f.split("=", 1) for f in line.split()) for line in open(sys.argv[1])]
+rows = [r for r in rows if r["rep"] != "0"]
 metrics = {"start": ["startup_ms"],
            "title": ["cores", "main", "xcores", "fps", "cpu_ms_frame", "cpu_ms_frame+x",
                      "swap_med_ms", "swap_p95_ms", "swap_p99_ms", "swaps_over_25ms"],
            "play": ["cores", "main", "xcores", "fps", "cpu_ms_frame", "cpu_ms_frame+x",
                     "swap_med_ms", "swap_p95_ms", "swap_p99_ms", "swaps_over_25ms",
                     "peak_rss_kb", "rss_kb"]}
+if sys.argv[2] == "1":
+    metrics = {"start": ["startup_ms"]}
 def values(prog, state, m):
     return [(int(r["rep"]), float(r[m])) for r in rows
             if r["prog"] == prog and r["state"] == state and m in r]
