@@ -81,8 +81,12 @@ void specialCallback(int key, int, int) {
 // The game object needs neither the window nor GL: its sounds, music, particle
 // pools, first field and score file are made on a second thread while the
 // window library connects and loads the driver (about 25 and 50 ms of the
-// start, docs/PERFORMANCE.md). Nothing else runs on that thread, and the main
-// thread touches none of it before the join.
+// start, docs/PERFORMANCE.md), and so is the cloud image of the set-up
+// update. Nothing else runs on that thread, and the main thread touches none
+// of it before the join. The cloud image's numbers are drawn in the same
+// place of the shared generator's sequence as in the update: from the end of
+// `new Game` to the set-up update nothing else draws one (the black frames
+// before it draw nothing, the texts and the pads none).
 std::thread gameBuilder;
 Game* builtGame = nullptr;
 
@@ -121,7 +125,10 @@ int runGlutGame(const LaunchOptions& options) {
     int startWidth = 0, startHeight = 0;
     startPixels(start, startWidth, startHeight);
     chooseSoftwareRasteriserThreads(startWidth, startHeight);
-    gameBuilder = std::thread([] { builtGame = new Game(); });
+    gameBuilder = std::thread([] {
+        builtGame = new Game();
+        builtGame->prepareCloudImage();
+    });
     std::atexit(joinGameBuilder); // freeglut may end the process from glutInit
 
     glutInitWindowSize(start.width, start.height);

@@ -158,10 +158,14 @@ void generateCloudImage(unsigned char* image, unsigned char* scratch) {
     foldHalfTile(image, scratch);
 }
 
-void Game::buildCloudTexture() {
-    std::vector<unsigned char> image(kCloudBytes);
+void Game::prepareCloudImage() {
+    if (!cloudImage) cloudImage = new unsigned char[kCloudBytes];
     std::vector<unsigned char> scratch(kCloudBytes);
-    generateCloudImage(image.data(), scratch.data());
+    generateCloudImage(cloudImage, scratch.data());
+}
+
+void Game::buildCloudTexture() {
+    if (!cloudImage) prepareCloudImage();
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;
@@ -169,7 +173,9 @@ void Game::buildCloudTexture() {
     cloudTexture = name;
     glBindTexture(GL_TEXTURE_2D, name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kCloudSize, kCloudSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.data());
+                 cloudImage);
+    delete[] cloudImage; // GL keeps its own copy
+    cloudImage = nullptr;
     // Wrap modes stay at repeat: the cloud layer tiles the texture.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -35,13 +35,13 @@ int scoreSlot(int difficulty, bool allyLost) {
 
 Game::Game()
     : state(SetUp), stateFrames(0), playFrames(0), score(0), bestScores{0, 0, 0, 0}, difficulty(2),
-      allyLost(false), cloudTexture(0), stagePhase(0), stageWaitKills(0), stageKillThreshold(0),
-      keys(0), sounds(nullptr), music(nullptr), camera(nullptr), player(nullptr), enemies(nullptr),
-      field(nullptr), items(nullptr), titleText(nullptr), gameStartText(nullptr),
-      pressSpaceText(nullptr), missileAlertText(nullptr), outOfFuelText(nullptr),
-      gameOverText(nullptr), gameClearText(nullptr), enemyText(nullptr), easyText(nullptr),
-      normalText(nullptr), scoreText(nullptr), helpShotText(nullptr), helpHoverText(nullptr),
-      helpZoomText(nullptr), compassTexts{}, digitTexts{} {
+      allyLost(false), cloudTexture(0), cloudImage(nullptr), stagePhase(0), stageWaitKills(0),
+      stageKillThreshold(0), keys(0), sounds(nullptr), music(nullptr), camera(nullptr),
+      player(nullptr), enemies(nullptr), field(nullptr), items(nullptr), titleText(nullptr),
+      gameStartText(nullptr), pressSpaceText(nullptr), missileAlertText(nullptr),
+      outOfFuelText(nullptr), gameOverText(nullptr), gameClearText(nullptr), enemyText(nullptr),
+      easyText(nullptr), normalText(nullptr), scoreText(nullptr), helpShotText(nullptr),
+      helpHoverText(nullptr), helpZoomText(nullptr), compassTexts{}, digitTexts{} {
     _ParticlePool::reserve(kParticlePoolReserve);
     sounds = new _SoundBank();
     music = new _MusicStream(kMusicFile);
@@ -69,6 +69,7 @@ Game::~Game() {
         GLuint name = cloudTexture;
         glDeleteTextures(1, &name);
     }
+    delete[] cloudImage;
     _DotText* texts[] = {titleText,     gameStartText, pressSpaceText, missileAlertText,
                          outOfFuelText, gameOverText,  gameClearText,  enemyText,
                          easyText,      normalText,    scoreText,      helpShotText,

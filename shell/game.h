@@ -39,6 +39,7 @@ class Game {
     int difficulty;    // 0 not chosen, 1 NORMAL, 2 EASY
     bool allyLost;
     unsigned int cloudTexture; // GL texture name, 0 until set-up
+    unsigned char* cloudImage; // the texture's pixels made ahead of set-up, until uploaded
     int stagePhase;
     int stageWaitKills;
     int stageKillThreshold;
@@ -75,6 +76,12 @@ class Game {
     void loadScores();
     void saveScores();
     void buildTexts();
+    // The cloud image without GL (about 4.4 ms), for any thread before the
+    // set-up update, which then only uploads it. It draws its 87040 numbers
+    // from the shared generator at once instead of in the update: a caller
+    // must draw no other number in between.
+    void prepareCloudImage();
+    // Uploads the prepared image, or makes it first if there is none.
     void buildCloudTexture();
     void drawFrame();
 

@@ -213,3 +213,26 @@ TEST_F(CloudTextureUpload, UploadsTheImageAsTheBoundRepeatingTexture) {
     generateCloudImage(expected.data(), scratch.data());
     EXPECT_EQ(uploaded, expected);
 }
+
+// The game makes the image on its builder thread: the set-up update then only
+// uploads it, drawing no number, and the texture is the one the update would
+// have made from the same place of the sequence.
+TEST_F(CloudTextureUpload, APreparedImageIsUploadedWithoutDrawingAgain) {
+    TestGame testGame;
+    seedForTest();
+    testGame.game->prepareCloudImage();
+    const XorShift128 afterPrepare = sharedRandom;
+    testGame.game->buildCloudTexture();
+    EXPECT_EQ(sharedRandom.x, afterPrepare.x);
+    EXPECT_EQ(sharedRandom.w, afterPrepare.w);
+    EXPECT_EQ(testGame.game->cloudImage, nullptr) << "the pixels are kept after the upload";
+
+    Image uploaded(kCloudBytes);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+    seedForTest();
+    Image expected = blankImage(), scratch = blankImage();
+    generateCloudImage(expected.data(), scratch.data());
+    EXPECT_EQ(uploaded, expected);
+    EXPECT_EQ(sharedRandom.x, afterPrepare.x);
+}
