@@ -49,8 +49,15 @@ void collectPads() {
         showMessageBox("kestro-blast", ("no gamepads: " + pads.error()).c_str());
 }
 
+// The window library's clock starts at the end of glutInit, so the first
+// update would wait until 17 ms from there (4-5 ms after the first black
+// frame): the set-up update, and so the title, need not wait for it.
+bool firstIdle = true;
+
 void idleCallback() {
     const int now = glutSystem.elapsedMs();
+    if (firstIdle) makeUpdateDue(now);
+    firstIdle = false;
     if (now >= kPadStartLatestMs && theGame->state != SetUp) padStart.begin();
     collectPads();
     if (focusWatch.lost(now)) onFocusLost(*theGame);

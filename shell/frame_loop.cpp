@@ -40,6 +40,10 @@ void setReportStream(std::FILE* stream) {
     reportStream = stream;
 }
 
+void makeUpdateDue(int now) {
+    lastTick = now - kFrameMs;
+}
+
 void onIdle() {
     WindowSystem& ws = windowSystem();
     int now = ws.elapsedMs();

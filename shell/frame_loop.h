@@ -24,6 +24,10 @@ int lateUpdateLimitMs(int windowWidth, int windowHeight);
 void onIdle();
 void onDisplay();
 
+// Makes an update due, on time, at `now`: the next idle call updates and
+// draws as if exactly one frame had passed.
+void makeUpdateDue(int now);
+
 // Back to the start-up values (tests run many loops in one process).
 void resetFrameLoop();
 // Where report lines go; nullptr = standard output.

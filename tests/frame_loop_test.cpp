@@ -78,6 +78,19 @@ TEST_F(FrameLoop, UpdatesOnlyOnceMoreThan16msHavePassed) {
     EXPECT_EQ(lastTick, 34);
 }
 
+// The game's entry makes its first update due at the first idle call: on
+// time, so it draws and the next one comes a whole frame later.
+TEST_F(FrameLoop, AnUpdateMadeDueRunsAtOnceAndOnTime) {
+    makeUpdateDue(5);
+    EXPECT_TRUE(idleAt(5));
+    EXPECT_EQ(t.window.redisplays, 1);
+    EXPECT_FALSE(skipDraw);
+    EXPECT_EQ(lastTick, 5);
+    EXPECT_FALSE(idleAt(21));
+    EXPECT_TRUE(idleAt(22));
+    EXPECT_EQ(t.window.redisplays, 2);
+}
+
 TEST_F(FrameLoop, LatenessCarriesOverAndSkipsTheNextDraw) {
     ASSERT_TRUE(idleAt(20));
     EXPECT_EQ(lastTick, 17); // now - 3
