@@ -43,8 +43,14 @@ bool GlutWindowSystem::shiftHeld() {
     return false;
 }
 
-void GlutWindowSystem::sleepMs(int ms) {
-    if (ms <= 0) return;
-    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&t, nullptr);
+// The clock counts whole milliseconds, so the last one is slept in short
+// slices: polling it (every idle call reading the clock and the X queue)
+// cost the main thread more than 0.5 ms a frame on the title screen.
+void GlutWindowSystem::sleepUntilMs(int elapsed) {
+    const long long kSliceNs = 250000; // 0.25 ms: the update starts at most this late
+    for (int left = elapsed - elapsedMs(); left > 0; left = elapsed - elapsedMs()) {
+        const long long ns = left > 1 ? (left - 1) * 1000000LL : kSliceNs;
+        timespec t{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+        nanosleep(&t, nullptr);
+    }
 }

@@ -13,7 +13,7 @@ class GlutWindowSystem : public WindowSystem {
     void leaveMainLoop() override;
     // From the physical Shift_L / Shift_R keys, so Caps Lock never counts.
     bool shiftHeld() override;
-    void sleepMs(int ms) override;
+    void sleepUntilMs(int elapsed) override;
 };
 
 // The X display of the game's window: freeglut's own connection when its GL

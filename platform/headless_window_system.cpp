@@ -1,9 +1,8 @@
 #include "platform/headless_window_system.h"
 
-void HeadlessWindowSystem::sleepMs(int ms) {
-    if (ms <= 0) return;
+void HeadlessWindowSystem::sleepUntilMs(int elapsed) {
+    if (elapsed <= now) return;
     ++sleepCalls;
-    sleptMs += ms;
-    lastSleepMs = ms;
-    now += ms;
+    sleptMs += elapsed - now;
+    now = elapsed;
 }

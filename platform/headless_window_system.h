@@ -11,15 +11,14 @@ class HeadlessWindowSystem : public WindowSystem {
     int swaps = 0;         // swapBuffers calls
     int leaveRequests = 0; // leaveMainLoop calls
     bool shift = false;    // answer of shiftHeld
-    int sleepCalls = 0;    // sleepMs calls with ms > 0
+    int sleepCalls = 0;    // sleepUntilMs calls that had to wait
     int sleptMs = 0;       // total milliseconds slept
-    int lastSleepMs = 0;   // argument of the last sleepMs call with ms > 0
 
     int elapsedMs() override { return now; }
     void postRedisplay() override { ++redisplays; }
     void swapBuffers() override { ++swaps; }
     void leaveMainLoop() override { ++leaveRequests; }
     bool shiftHeld() override { return shift; }
-    // Sleeping advances the clock by exactly the time asked for.
-    void sleepMs(int ms) override;
+    // Sleeping moves the clock to exactly the time asked for.
+    void sleepUntilMs(int elapsed) override;
 };

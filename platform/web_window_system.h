@@ -14,5 +14,5 @@ class WebWindowSystem : public WindowSystem {
     void swapBuffers() override {} // the browser presents at the end of the frame
     void leaveMainLoop() override { leaveRequested = true; }
     bool shiftHeld() override;
-    void sleepMs(int) override {}
+    void sleepUntilMs(int) override {}
 };

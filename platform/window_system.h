@@ -12,8 +12,9 @@ class WindowSystem {
     // Whether a physical hover key is held now: SHIFT (never Caps Lock)
     // unless the key bindings name others.
     virtual bool shiftHeld() = 0;
-    // Sleep up to `ms` milliseconds; the headless clock advances instead.
-    virtual void sleepMs(int ms) = 0;
+    // Sleeps until elapsedMs() reaches `elapsed` (at once if it has): the
+    // frame loop's wait for its next update. The headless clock jumps there.
+    virtual void sleepUntilMs(int elapsed) = 0;
 };
 
 WindowSystem& windowSystem();

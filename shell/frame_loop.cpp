@@ -49,10 +49,9 @@ void onIdle() {
     int now = ws.elapsedMs();
     int diff = now - lastTick;
     if (diff <= 16) {
-        // Rather than spin on the clock for the whole frame, sleep until about
-        // 1 ms before the update is due; the last millisecond is polled.
-        int untilDue = kFrameMs - diff;
-        if (untilDue > 1) ws.sleepMs(untilDue - 1);
+        // Rather than spin on the clock, sleep until the update is due; the
+        // window library's events are read on the way back to this call.
+        ws.sleepUntilMs(lastTick + kFrameMs);
         return;
     }
 

@@ -215,21 +215,25 @@ TEST_F(FrameLoop, ReportShowsPlayingTimeInWholeSeconds) {
     }
 }
 
-TEST_F(FrameLoop, SleepsUntilJustBeforeTheUpdateAndNeverPastIt) {
+TEST_F(FrameLoop, SleepsUntilTheUpdateIsDueAndNeverPastIt) {
     ASSERT_TRUE(idleAt(17));
     for (int diff = 0; diff <= 16; ++diff) {
         SCOPED_TRACE(diff);
-        int slept = t.window.sleptMs;
-        ASSERT_FALSE(idleAt(lastTick + diff));
-        // Wakes 1 ms before the update is due (or stays put when closer).
-        EXPECT_EQ(t.window.sleptMs - slept, diff < 16 ? 16 - diff : 0);
-        EXPECT_EQ(t.window.now - lastTick, diff < 16 ? 16 : diff);
+        const int tick = lastTick;
+        const int slept = t.window.sleptMs;
+        ASSERT_FALSE(idleAt(tick + diff));
+        EXPECT_EQ(t.window.sleptMs - slept, 17 - diff);
+        EXPECT_EQ(t.window.now, tick + 17);
+        // The call after the sleep runs the update, at once.
+        ASSERT_TRUE(idleAt(t.window.now));
+        EXPECT_EQ(lastTick, tick + 17);
     }
 }
 
 TEST_F(FrameLoop, SleepingKeepsEveryUpdateOnTime) {
     // Over ten simulated seconds every update lands exactly 17 ms after the
-    // previous one, and the loop spends most of its time asleep.
+    // previous one, and the loop spends all the time between them asleep,
+    // in one sleep per update.
     int previous = 0;
     int updates = 0;
     int idleCalls = 0;
@@ -246,8 +250,8 @@ TEST_F(FrameLoop, SleepingKeepsEveryUpdateOnTime) {
     }
     EXPECT_EQ(updates, 10000 / 17);
     EXPECT_EQ(t.window.redisplays, updates);
-    EXPECT_GE(t.window.sleptMs, 15 * updates);
-    EXPECT_LE(idleCalls, 3 * updates + 3); // update, sleep, one 1 ms poll
+    EXPECT_GE(t.window.sleptMs, 16 * updates);
+    EXPECT_LE(idleCalls, 2 * updates + 2); // update, sleep
 }
 
 // A launcher's pipe that nobody reads: the report lines that do not fit are

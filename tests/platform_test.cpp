@@ -127,13 +127,13 @@ TEST(WindowSystem, HeadlessClockAdvancesOnlyByTestAndSleep) {
     WindowSystem& ws = windowSystem();
     EXPECT_EQ(&ws, &headless);
     headless.now = 40;
-    ws.sleepMs(0);
-    ws.sleepMs(-3);
+    ws.sleepUntilMs(40);
+    ws.sleepUntilMs(37);
     EXPECT_EQ(ws.elapsedMs(), 40);
     EXPECT_EQ(headless.sleepCalls, 0);
-    ws.sleepMs(15);
+    ws.sleepUntilMs(55);
     EXPECT_EQ(ws.elapsedMs(), 55);
-    EXPECT_EQ(headless.lastSleepMs, 15);
+    EXPECT_EQ(headless.sleptMs, 15);
     ws.postRedisplay();
     ws.leaveMainLoop();
     EXPECT_EQ(headless.redisplays, 1);
