@@ -4,10 +4,18 @@
 
 XorShift128 sharedRandom;
 
-float absF(float x) { return std::fabs(x); }
-float cosF(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
-float sinF(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
-float minF(float a, float b) { return b > a ? a : b; }
+float absF(float x) {
+    return std::fabs(x);
+}
+float cosF(float a) {
+    return static_cast<float>(std::cos(static_cast<double>(a)));
+}
+float sinF(float a) {
+    return static_cast<float>(std::sin(static_cast<double>(a)));
+}
+float minF(float a, float b) {
+    return b > a ? a : b;
+}
 
 float planarDistance(const float point[3], float x, float y) {
     double dx = static_cast<double>(point[0]) - x;
@@ -31,13 +39,17 @@ void reseedRandom(uint32_t x, uint32_t y, uint32_t z, uint32_t w) {
     sharedRandom.w = w;
 }
 
-int rand16() { return static_cast<int>(sharedRandom.next() & 0xFFFFu); }
+int rand16() {
+    return static_cast<int>(sharedRandom.next() & 0xFFFFu);
+}
 
 _Character::_Character()
     : position{0, 0, 0}, velocity{0, 0, 0}, heading(0), radius(1.0f), direction{0, 0, 0},
       vertexCount(0), vertices(nullptr), indexCount(0), indices(nullptr) {}
 
-_Character::~_Character() { releaseModel(); }
+_Character::~_Character() {
+    releaseModel();
+}
 
 void _Character::refreshDirection() {
     float a = (heading + 0.0f) * degToRad;

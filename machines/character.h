@@ -18,7 +18,9 @@ float minF(float a, float b);
 float planarDistance(const float point[3], float x, float y);
 
 // Float to integer: truncation towards zero.
-inline int toInt(float x) { return static_cast<int>(x); }
+inline int toInt(float x) {
+    return static_cast<int>(x);
+}
 
 // Marsaglia's xorshift128, shared by the whole program. Only the field's
 // construction reseeds it.

@@ -25,7 +25,7 @@ class _Machine : public _Character {
     _Machine* next;            // machine chain, not owned
     int kind;                  // 0 inert, 1 player, 2..15 enemy kinds
     int wrecked;
-    int team; // 0 player's side, 1 hostile, 2 neutral
+    int team;                 // 0 player's side, 1 hostile, 2 neutral
     _ParticlePool* particles; // owned, 2048 particles
     float gaugeVertices[34][3];
     float gaugeColours[34][4];
@@ -33,11 +33,11 @@ class _Machine : public _Character {
     bool hovering;
     bool missileAlert;
     int shieldFrames;
-    float speed;       // world units per frame
+    float speed; // world units per frame
     float maxSpeed;
     float cruiseSpeed;
     float minSpeed;
-    float turnRate;    // degrees per frame, positive turns left
+    float turnRate; // degrees per frame, positive turns left
     float maxTurnRate;
     int hp;
     int maxHp;

@@ -20,8 +20,8 @@ struct Settings {
     bool fullscreen = false;
     int windowWidth = 640; // pixels
     int windowHeight = 480;
-    int musicVolume = 100;   // percent, on top of the game's own levels
-    int effectsVolume = 100; // percent
+    int musicVolume = 100;        // percent, on top of the game's own levels
+    int effectsVolume = 100;      // percent
     bool rumble = true;           // a short rumble on the pads when the player is hit
     bool pauseOnFocusLoss = true; // the window losing the focus pauses a run
     KeyLists keys;                // [keys]: the keys of each action

@@ -191,7 +191,8 @@ bool writeScores(const std::string& folder) {
 // A few sine samples per channel, through the sound tools' encoder at its
 // lowest quality (a mono and a four-channel seed, a one-frame file).
 bool writeOggChannels(const std::string& path, int channels, int rate, int frames, int serial) {
-    std::vector<std::vector<float>> samples(size_t(channels), std::vector<float>(size_t(frames), 0.0f));
+    std::vector<std::vector<float>> samples(size_t(channels),
+                                            std::vector<float>(size_t(frames), 0.0f));
     for (int c = 0; c < channels; c++)
         for (int i = 0; i < frames; i++)
             samples[size_t(c)][size_t(i)] = float(0.3 * std::sin(0.05 * i * (c + 1)));
