@@ -8,6 +8,15 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 summary() { grep '^summary ' <<<"$1" | tail -n 1; }
+# The summary line of a kestro-sim run; a run that ends badly says how on
+# standard error (a run killed by a signal prints nothing of its own).
+run_summary() {
+  local out status
+  out=$("$sim" "$@")
+  status=$?
+  [ "$status" = 0 ] || { echo "kestro-sim $* exited with status $status" >&2; return 1; }
+  summary "$out"
+}
 
 # Golden digests of short scripted runs. A change that alters one of these
 # changes what the game does: say why in the commit that updates it.
@@ -80,14 +89,14 @@ case $check in
 golden_digests)
   for row in "${golden[@]}"; do
     IFS='|' read -r name args expected <<<"$row"
-    s=$(summary "$("$sim" $args --data "$work")")
+    s=$(run_summary $args --data "$work")
     [ "$s" = "$expected" ] || fail "$name: got '$s', expected '$expected'"
     echo "ok $name"
   done
   # The long runs below check the game, not the picture, without rasterising:
   # that must not change a run.
   IFS='|' read -r name args expected <<<"${golden[2]}"
-  s=$(summary "$("$sim" $args --no-pixels --data "$work")")
+  s=$(run_summary $args --no-pixels --data "$work")
   [ "$s" = "$expected" ] || fail "$name with --no-pixels: got '$s', expected '$expected'"
   echo "ok $name with --no-pixels"
   ;;
@@ -104,9 +113,9 @@ same_run_same_digests)
   echo "ok $(summary "$a")"
   ;;
 screenshots_change_nothing)
-  plain=$(summary "$("$sim" --keys "$here/fight.keys" --frames 600 --data "$work/a")")
-  shots=$(summary "$("$sim" --keys "$here/fight.keys" --frames 600 --data "$work/b" \
-    --shot 1:"$work/1.png" --shot 300:"$work/300.png")")
+  plain=$(run_summary --keys "$here/fight.keys" --frames 600 --data "$work/a")
+  shots=$(run_summary --keys "$here/fight.keys" --frames 600 --data "$work/b" \
+    --shot 1:"$work/1.png" --shot 300:"$work/300.png")
   [ "$plain" = "$shots" ] || fail "screenshots changed the run: '$plain' vs '$shots'"
   for f in 1 300; do
     [ "$(head -c 8 "$work/$f.png" | od -An -t x1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
@@ -131,11 +140,11 @@ picture_sizes)
   echo "ok 640x480 frames 100 and 600 as pinned"
   # The larger pictures stop at the frame they are checked on.
   short=(--keys "$here/fight.keys" --frames 400)
-  small=$(summary "$("$sim" "${short[@]}" --no-pixels --data "$work/b")")
+  small=$(run_summary "${short[@]}" --no-pixels --data "$work/b")
   for size in "1280x960 native" "1920x1080 native" "1920x1080 1" "1280x960 1"; do
     read -r wh scale <<<"$size"
-    s=$(summary "$("$sim" "${short[@]}" --data "$work/$wh-$scale" --size "$wh" --render-scale "$scale" \
-      --shot 400:"$work/$wh-$scale.png")")
+    s=$(run_summary "${short[@]}" --data "$work/$wh-$scale" --size "$wh" --render-scale "$scale" \
+      --shot 400:"$work/$wh-$scale.png")
     [ "$s" = "$small" ] || fail "$wh: the run changed: '$s' vs '$small'"
     case $wh in
     1280x960) python3 "$here/picture_check.py" scaled "$work/400.png" "$work/$wh-$scale.png" ||
@@ -167,10 +176,10 @@ pause_and_pad_replays)
   sed -E 's/ space$/ pad_start/; s/ right$/ pad_right/; s/ z$/ pad_a/; s/ up$/ pad_up/; s/ x$/ pad_x/' \
     "$here/fight.keys" >"$work/pad.keys"
   grep -q 'pad_start' "$work/pad.keys" || fail "the pad script has no pad buttons"
-  plain=$(summary "$("$sim" --keys "$here/fight.keys" --frames 900 --data "$work/a")")
-  paused=$(summary "$("$sim" --keys "$work/paused.keys" --frames 1200 --data "$work/b" \
-    --shot 550:"$work/paused.png")")
-  pad=$(summary "$("$sim" --keys "$work/pad.keys" --frames 900 --data "$work/c")")
+  plain=$(run_summary --keys "$here/fight.keys" --frames 900 --data "$work/a")
+  paused=$(run_summary --keys "$work/paused.keys" --frames 1200 --data "$work/b" \
+    --shot 550:"$work/paused.png")
+  pad=$(run_summary --keys "$work/pad.keys" --frames 900 --data "$work/c")
   [ "$(field score "$plain")" -gt 0 ] || fail "the fight scored nothing: $plain"
   [ "${paused% frames=*}" = "${plain% frames=*}" ] || fail "paused run: '$paused', fight: '$plain'"
   [ "$(field digest "$paused")" = "$(field digest "$plain")" ] || fail "paused run: '$paused', fight: '$plain'"
