@@ -50,7 +50,22 @@ void seedForTest() {
     reseedRandom(123456789u, 362436069u, 521288629u, 88675123u);
 }
 
-class CloudTextureUpload : public GlTest {};
+class CloudTextureUpload : public GlTest {
+  protected:
+    // The bound texture's pixels, and the image the test seed generates.
+    static Image uploadedImage() {
+        Image uploaded(kCloudBytes);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+        return uploaded;
+    }
+    static Image imageFromTestSeed() {
+        seedForTest();
+        Image expected = blankImage(), scratch = blankImage();
+        generateCloudImage(expected.data(), scratch.data());
+        return expected;
+    }
+};
 
 } // namespace
 
@@ -205,13 +220,8 @@ TEST_F(CloudTextureUpload, UploadsTheImageAsTheBoundRepeatingTexture) {
     EXPECT_EQ(minFilter, GL_LINEAR);
     EXPECT_EQ(wrapS, GL_REPEAT);
 
-    Image uploaded(kCloudBytes);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
-    seedForTest();
-    Image expected = blankImage(), scratch = blankImage();
-    generateCloudImage(expected.data(), scratch.data());
-    EXPECT_EQ(uploaded, expected);
+    const Image uploaded = uploadedImage();
+    EXPECT_EQ(uploaded, imageFromTestSeed());
 }
 
 // The game makes the image on its builder thread: the set-up update then only
@@ -227,12 +237,7 @@ TEST_F(CloudTextureUpload, APreparedImageIsUploadedWithoutDrawingAgain) {
     EXPECT_EQ(sharedRandom.w, afterPrepare.w);
     EXPECT_EQ(testGame.game->cloudImage, nullptr) << "the pixels are kept after the upload";
 
-    Image uploaded(kCloudBytes);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
-    seedForTest();
-    Image expected = blankImage(), scratch = blankImage();
-    generateCloudImage(expected.data(), scratch.data());
-    EXPECT_EQ(uploaded, expected);
+    const Image uploaded = uploadedImage();
+    EXPECT_EQ(uploaded, imageFromTestSeed());
     EXPECT_EQ(sharedRandom.x, afterPrepare.x);
 }
