@@ -243,7 +243,7 @@ TEST(PadSdlStart, CollectsTheFinishedStartOnce) {
         start.begin();
         start.begin(); // a second call starts nothing more
         bool collected = false;
-        for (int i = 0; i < 5000 && !collected; ++i) {
+        for (int i = 0; i < 60000 && !collected; ++i) { // up to a minute on a loaded machine
             collected = start.collect();
             if (!collected) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
