@@ -28,10 +28,15 @@ int softwareRasteriserThreadsFor(int windowWidth, int windowHeight, int cores) {
     return 3;
 }
 
+void setSoftwareRasteriserThreads(int threads) {
+    if (std::getenv(kVariable) != nullptr) return;
+    weSetIt = setenv(kVariable, std::to_string(threads).c_str(), 0) == 0;
+}
+
 void chooseSoftwareRasteriserThreads(int windowWidth, int windowHeight) {
     if (std::getenv(kVariable) != nullptr) return;
-    const int threads = softwareRasteriserThreadsFor(windowWidth, windowHeight, usableCores());
-    weSetIt = setenv(kVariable, std::to_string(threads).c_str(), 0) == 0;
+    setSoftwareRasteriserThreads(
+        softwareRasteriserThreadsFor(windowWidth, windowHeight, usableCores()));
 }
 
 void restoreSoftwareRasteriserEnvironment() {

@@ -18,6 +18,9 @@ int softwareRasteriserThreadsFor(int windowWidth, int windowHeight, int cores);
 // Sets LP_NUM_THREADS for a window of that size unless it is set already.
 // Call before the GL context exists: the driver reads it then.
 void chooseSoftwareRasteriserThreads(int windowWidth, int windowHeight);
-// Removes the variable again if chooseSoftwareRasteriserThreads set it, so
-// the environment is the player's own once the context exists.
+// Sets LP_NUM_THREADS to that count unless it is set already (0: the driver
+// draws on the thread that makes the GL calls, with no worker of its own).
+void setSoftwareRasteriserThreads(int threads);
+// Removes the variable again if one of the two above set it, so the
+// environment is the player's own once the context exists.
 void restoreSoftwareRasteriserEnvironment();

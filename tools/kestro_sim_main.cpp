@@ -69,7 +69,8 @@ const char* const kUsage =
     "  --invulnerable       keep the player's hit points and fuel full\n"
     "  --no-pixels          make every drawing call as usual but let GL discard what\n"
     "                       they would rasterise (much less work for runs that check\n"
-    "                       the game, not the picture); no --shot\n"
+    "                       the game, not the picture); no --shot, and no rasteriser\n"
+    "                       worker threads unless LP_NUM_THREADS is set\n"
     "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
     "  --profile            time every update and draw; print the figures at the end\n"
     "  --sound              play the sound on the sound device, one update every 17 ms\n"
@@ -292,8 +293,19 @@ int main(int argc, char** argv) {
     if (!soundFolder.empty()) symlink(soundFolder.c_str(), (folder + "snd").c_str());
     setDataFolder(folder);
 
-    // The same rasteriser threads as the game's window of that size gets.
-    chooseSoftwareRasteriserThreads(options.width, options.height);
+    // The same rasteriser threads as the game's window of that size gets;
+    // none with --no-pixels, which leaves them nothing to draw. A worker
+    // would only race the driver: Mesa 22.3's llvmpipe lets the drawing
+    // thread see a frame's fence as done once its worker has counted it, but
+    // before that worker has let go of the fence's mutex. A frame later the
+    // drawing thread frees the fence, and the worker, if it was preempted in
+    // between, then unlocks freed memory ("free(): corrupted unsorted
+    // chunks" on a loaded machine). Without workers the frame is drawn, and
+    // the fence signalled, on this thread itself.
+    if (options.noPixels)
+        setSoftwareRasteriserThreads(0);
+    else
+        chooseSoftwareRasteriserThreads(options.width, options.height);
     HeadlessGl* gl = sharedHeadlessGl(&error, options.width, options.height);
     restoreSoftwareRasteriserEnvironment();
     if (!gl) {
