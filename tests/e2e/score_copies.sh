@@ -18,8 +18,10 @@ sim="$build/kestro-sim"
 command -v strace >/dev/null || fail "missing strace"
 e2e_scratch_home
 export MESA_SHADER_CACHE_DISABLE=true
-# One drawing thread per copy: each copy is one of the test's processors.
-export LP_NUM_THREADS=1
+# No rasteriser worker (--no-pixels asks for none, unless this is set): each
+# copy is one of the test's processors, and a worker could race Mesa's fence
+# (see tools/kestro_sim_main.cpp).
+export LP_NUM_THREADS=0
 
 # The runs, each ending shot down ("GameOver"):
 #   copy | keys | slot | score

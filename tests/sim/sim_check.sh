@@ -101,7 +101,7 @@ golden_digests)
   echo "ok $name with --no-pixels"
   ;;
 frames_unchanged)
-  check_shots "${LP_NUM_THREADS:-1}" title start fight pilot
+  check_shots "${LP_NUM_THREADS:-0}" title start fight pilot
   # The game picks its own thread count: the pixels must not depend on it.
   check_shots 2 pilot
   ;;
@@ -191,6 +191,27 @@ pause_and_pad_replays)
 pilot_clears_easy) pilot_run easy keep "0 1 2 3 4 5 6 7 8 9 10" 0 --invulnerable ;;
 pilot_clears_normal) pilot_run normal keep "0 1 2 3 4 5 6 7 8 9 10 11 12" 2 --invulnerable ;;
 pilot_clears_with_ally_lost) pilot_run easy lose "0 1 2 3 4 5 6 7 8 9 10" 1 --invulnerable ;;
+no_pixels_no_workers)
+  # Mesa's rasteriser workers name themselves llvmpipe-<n> as they start. A
+  # --no-pixels run must start none (with one, the driver can free a frame's
+  # fence while that worker still holds its mutex); a drawn run, with no
+  # LP_NUM_THREADS either, starts the game's two, so the check sees them.
+  # One frame each: the drawn run frees no fence while its workers run. The
+  # leak checker cannot run under strace.
+  names() { # label, runner options...
+    local label=$1
+    shift
+    env -u LP_NUM_THREADS ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      strace -f -qq -e trace=prctl -o "$work/$label.log" "$sim" "$@" --data "$work" >/dev/null ||
+      fail "$label: kestro-sim exited with $?"
+    grep -o '"llvmpipe-[0-9]*"' "$work/$label.log" | tr -d '"' | sort | tr '\n' ' '
+  }
+  none=$(names no-pixels --no-pixels --frames 1)
+  [ -z "$none" ] || fail "a --no-pixels run started rasteriser workers: $none"
+  drawn=$(names drawn --frames 1)
+  [ "$drawn" = "llvmpipe-0 llvmpipe-1 " ] || fail "a drawn run started '$drawn', not the game's two workers"
+  echo "ok: --no-pixels starts no worker, a drawn run $drawn"
+  ;;
 # Three runs back to back from the cycle's run 1: NORMAL with the ally lost
 # (shot down), NORMAL with the ally kept (aided, clears), EASY with the ally
 # lost (shot down). Under the sanitizers leak checking is on, so a leak or an
