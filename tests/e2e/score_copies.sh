@@ -70,13 +70,25 @@ held() {
     tracee_of[$1$2]=$tracee
 }
 
+# ended <scenario> <copy>: reaps a copy that has ended and forgets its
+# process ids, which the system may soon give to another program (ids wrap
+# at 32768 here, within minutes on a busy machine); sets $status. Not in a
+# subshell: only this shell can wait for its children.
+ended() {
+    status=0
+    wait "${tracer_of[$1$2]}" || status=$?
+    unset "tracer_of[$1$2]" "tracee_of[$1$2]"
+}
+
 # release <scenario> <copy>: lets the copy save and finish its run.
 release() {
     kill -CONT "${tracee_of[$1$2]}"
-    wait "${tracer_of[$1$2]}" || fail "$1: copy $2 ended with status $?"
+    ended "$1" "$2"
+    [ "$status" = 0 ] || fail "$1: copy $2 ended with status $status"
 }
 
-# Held copies are ended with the script, whatever happens.
+# Held copies are ended with the script, whatever happens; only copies not
+# yet reaped are still ours to kill.
 end_copies() {
     local k
     for k in "${!tracee_of[@]}"; do kill -KILL "${tracee_of[$k]}" 2>/dev/null; done
@@ -101,8 +113,10 @@ run_batch() { # scenario...
     for s in "$@"; do
         for c in $(fold -w1 <<<"$s"); do
             until held "$s" "$c"; do
-                kill -0 "${tracer_of[$s$c]}" 2>/dev/null ||
-                    fail "$s: copy $c ended before its save: $(tail -n3 "$work/$s/$c.out")"
+                if ! kill -0 "${tracer_of[$s$c]}" 2>/dev/null; then
+                    ended "$s" "$c"
+                    fail "$s: copy $c ended (status $status) before its save: $(tail -n3 "$work/$s/$c.out")"
+                fi
                 [ "$SECONDS" -lt "$deadline" ] || fail "$s: copy $c never reached its save"
                 sleep 0.2
             done
