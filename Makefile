@@ -8,7 +8,7 @@ PACKAGES := g++ cmake ninja-build pkg-config freeglut3-dev libgl-dev libegl-dev 
 	libgl1-mesa-dri libx11-dev libvorbis-dev libopenal-dev libpng-dev libsdl2-dev \
 	libgtest-dev libbenchmark-dev
 # Only the tests need these: a virtual X server, key events, window queries.
-TEST_PACKAGES := xvfb xauth xdotool x11-utils python3
+TEST_PACKAGES := xvfb xauth xdotool x11-utils python3 gdb
 # Fuzzing (clang's libFuzzer), crash and memory checks.
 TEST_PACKAGES += clang libclang-rt-14-dev strace valgrind
 # Building and checking the Debian package (make package, tests/e2e/package.sh).

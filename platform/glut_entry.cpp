@@ -10,6 +10,7 @@
 
 #include "audio/sound_volume.h"
 #include "platform/display_check.h"
+#include "platform/ending_signal.h"
 #include "platform/focus_watch.h"
 #include "platform/glut_window.h"
 #include "platform/glut_window_system.h"
@@ -109,6 +110,8 @@ int runGlutGame(const LaunchOptions& options) {
     static char second[] = "bar";
     static char* argv[] = {name, second, nullptr};
     int argc = 2;
+    PadSdlStart::keepBusFromLaunching(); // before any thread starts
+    reportEndingSignals();
     if (!requireDisplay()) return 1;
 
     // A report line into a closed pipe must not end the game: the write

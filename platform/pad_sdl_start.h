@@ -13,7 +13,19 @@
 class PadSdlStart {
   public:
     explicit PadSdlStart(const char* library = kSdlLibraryFile) : library_(library) {}
-    ~PadSdlStart(); // waits for a start still running (the process may end at any time)
+
+    // Main thread, before any other thread starts (it may set an environment
+    // variable). SDL's start connects to the session message bus; with no
+    // bus to find, the bus library forks a process to launch one, from our
+    // threaded process, and such a child may only call async-signal-safe
+    // functions: the one it runs (a directory listing, which allocates) can
+    // hang for good on an allocator lock another thread held at the fork,
+    // keeping the game's display connection and output pipes open after the
+    // game has ended. With no bus address set and no bus socket in
+    // $XDG_RUNTIME_DIR, this names an address no transport takes, so the
+    // lookup fails at once and nothing is started; the pads need no bus.
+    static void keepBusFromLaunching();
+    ~PadSdlStart(); // waits up to 10 s for a start still running (the process may end at any time)
 
     // Main thread: starts the pads; later calls do nothing.
     void begin();

@@ -13,7 +13,7 @@ e2e_cleanup() {
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$work"
+    [ -n "${E2E_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap e2e_cleanup EXIT
 
@@ -100,13 +100,18 @@ e2e_wait_title() {
             game_pid=""
             fail "the game ended (status $code) before the title's first report line"
         fi
-        [ "$SECONDS" -lt "$deadline" ] || fail "no report line within $limit s: the title never ran"
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            e2e_dump_stacks
+            fail "no report line within $limit s: the title never ran"
+        fi
         sleep 0.05
     done
 }
 
 # e2e_wait_exit: waits up to 30 s for the game to end (a loaded machine can
-# take seconds to run the last updates); sets $status.
+# take seconds to run the last updates); sets $status. A game that does not
+# end leaves the stacks of every process still holding its output behind
+# (e2e_dump_stacks); one ended by a signal has its own line about it shown.
 e2e_wait_exit() {
     status=""
     for _ in $(seq 300); do
@@ -114,9 +119,45 @@ e2e_wait_exit() {
             wait "$game_pid"
             status=$?
             game_pid=""
+            e2e_explain_signal
             return
         fi
         sleep 0.1
+    done
+    e2e_dump_stacks
+}
+
+# e2e_explain_signal: after a status above 128, the signal's number and the
+# game's own line naming it and its sender (if it had time to write one).
+e2e_explain_signal() {
+    [ -n "$status" ] && [ "$status" -gt 128 ] || return 0
+    echo "the game ended with status $status: signal $((status - 128))"
+    grep 'ended by signal' "$work/err" 2>/dev/null
+    return 0
+}
+
+# e2e_dump_stacks: every thread's backtrace (gdb) of each process that still
+# holds the game's standard output or error open: the game itself, and any
+# child it left behind, which keeps the pipes open after the game ended.
+e2e_dump_stacks() {
+    local fd pid pids="" target
+    for fd in /proc/[0-9]*/fd/*; do
+        target=$(readlink "$fd" 2>/dev/null) || continue
+        [ "$target" = "$work/out" ] || [ "$target" = "$work/err" ] || continue
+        pid=${fd#/proc/}
+        pid=${pid%%/*}
+        case " $pids " in *" $pid "*) ;; *) pids="$pids $pid" ;; esac
+    done
+    [ -n "$pids" ] || { echo "no process holds the game's output any more"; return 0; }
+    for pid in $pids; do
+        echo "=== process $pid (parent $(awk '{print $4}' "/proc/$pid/stat" 2>/dev/null)):" \
+            "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+        if command -v gdb >/dev/null; then
+            timeout 60 gdb -p "$pid" -batch -nx -q -ex 'set pagination off' \
+                -ex 'thread apply all bt' 2>&1 | grep -vE '^\[New LWP|^warning: '
+        else
+            cat "/proc/$pid/task"/*/stack 2>/dev/null
+        fi
     done
 }
 
