@@ -1,5 +1,6 @@
 #include "platform/pad_sdl_start.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ void PadSdlStart::begin() {
     if (begun_) return;
     begun_ = true;
     thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "kestro-pads"); // for debuggers and the tests
         pads_.emplace(library_);
         pads_->endThread();
         finished_.store(true, std::memory_order_release);

@@ -19,23 +19,31 @@ no_bus=(env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/run")
 
 # --- 1. No process but the game's threads --------------------------------
 trace="$work/trace"
-e2e_start "$work/game" "${no_bus[@]}" strace -f -q --seccomp-bpf \
-    -e trace=fork,vfork,clone,clone3,openat -e status=successful -o "$trace"
+e2e_start "$work/game" "${no_bus[@]}" strace -f -qq --seccomp-bpf \
+    -e trace=fork,vfork,clone,clone3 -o "$trace"
 e2e_wait_title 240
-# The pads start on a thread of their own after the first title frame: wait
-# until the thread that loaded the gamepad library has ended.
-pad_thread=""
 started_process() { grep -E '(^[0-9]+ +(fork|vfork)\()|clone3?\(' "$trace" | grep -v CLONE_THREAD; }
+# The game: the child of strace, the child of the time limit (e2e_start).
+game=$(pgrep -P "$(pgrep -P "$game_pid" | head -n1)" -x kestro-blast)
+[ -n "$game" ] || fail "no game process under $game_pid"
+# The pads start after the first title frame on a thread named kestro-pads,
+# which loads the gamepad library first: once the library is mapped and no
+# such thread is left, the start has ended.
+pads_done() {
+    grep -q 'libSDL2-2\.0\.so\.0' "/proc/$game/maps" 2>/dev/null &&
+        ! grep -qx kestro-pads /proc/"$game"/task/*/comm 2>/dev/null
+}
 for _ in $(seq 1800); do
     forks=$(started_process)
     [ -z "$forks" ] || fail "the game started a process: $forks"
-    [ -n "$pad_thread" ] || pad_thread=$(grep -m1 'libSDL2-2\.0\.so\.0' "$trace" | awk '{print $1}')
-    [ -n "$pad_thread" ] && grep -q "^$pad_thread +++ exited" "$trace" && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its pads had started"
+    pads_done && break
+    kill -0 "$game" 2>/dev/null || fail "the game ended before its pads had started"
     sleep 0.1
 done
-[ -n "$pad_thread" ] || fail "the game never loaded the gamepad library"
-grep -q "^$pad_thread +++ exited" "$trace" || fail "the pad start (thread $pad_thread) never ended"
+pads_done || {
+    e2e_dump_stacks
+    fail "the pad start never ended"
+}
 e2e_quit "quit after the pads started"
 forks=$(started_process)
 [ -z "$forks" ] || fail "the game started a process: $forks"
