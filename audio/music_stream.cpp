@@ -4,7 +4,7 @@
 
 #include "audio/sound_bank.h"
 #include "audio/sound_volume.h"
-#include "platform/data_path.h"
+#include "platform/files/data_path.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #endif
 #include <vorbis/vorbisfile.h>
 
-#include "platform/wave_out.h"
+#include "platform/sound/wave_out.h"
 
 class _MusicStream {
   public:

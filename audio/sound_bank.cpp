@@ -6,8 +6,8 @@
 #include <new>
 
 #include "audio/sound_volume.h"
-#include "platform/data_path.h"
-#include "platform/message_box.h"
+#include "platform/files/data_path.h"
+#include "platform/files/message_box.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/wave_out.h"
+#include "platform/sound/wave_out.h"
 
 enum SoundId { SoundHit = 0, SoundShot, SoundCan, SoundBrake, SoundBrakeL, SoundDam, SoundItem };
 

@@ -2,7 +2,7 @@
 
 #include "audio/music_stream.h"
 #include "audio/sound_bank.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace {
 float gainOf(int percent) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/headless_gl.h"
+#include "platform/gl/headless_gl.h"
 #include "world/field.h"
 
 namespace {

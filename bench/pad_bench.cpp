@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/pad_sdl.h"
+#include "platform/pads/pad_sdl.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/headless_gl.h"
+#include "platform/gl/headless_gl.h"
 #include "projectiles/particle.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/particle.h"
-#include "shell/game.h"
 #include "support/test_game.h"
 #include "world/stage.h"
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 #include "support/test_game.h"
 
 namespace {

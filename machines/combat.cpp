@@ -1,14 +1,14 @@
 // The machine side of combat: what a hit and a destruction do, the visible
 // damage state, repair, secondary explosions and item pick-up.
 #include "audio/sound_bank.h"
+#include "core/camera.h"
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/machine.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
 #include "projectiles/item.h"
 #include "projectiles/particle.h"
-#include "shell/camera.h"
-#include "shell/game.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The enemy pilot: aim with lead, fire near the nose, break away from a
 // pursuer, dodge an oncoming shooter, pace the heavy kinds, and keep allies
 // up with the player. Also the nearest-hostile choice used by the overlay.
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 
 namespace {
 

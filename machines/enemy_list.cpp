@@ -1,10 +1,10 @@
 // The enemy list: spawning by kind, the per-frame list walk with its
 // end-of-game sweeps, removal, and the machine chain queries.
 
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 #include "world/field.h"
 
 _Enemy::_Enemy()

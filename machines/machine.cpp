@@ -1,12 +1,12 @@
 #include "machines/machine.h"
 
 #include "audio/sound_bank.h"
+#include "core/camera.h"
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
 #include "projectiles/particle.h"
-#include "shell/camera.h"
-#include "shell/game.h"
 
 float approach(float v, float t, float s) {
     if (t > v) {

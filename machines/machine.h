@@ -3,7 +3,7 @@
 // fly by the same rules; all machines are threaded into one chain by `next`.
 #pragma once
 
-#include "machines/character.h"
+#include "core/character.h"
 
 class _BulletHolder;
 class _Bullet;

@@ -1,12 +1,12 @@
 #include <GL/gl.h>
 
+#include "core/camera.h"
+#include "core/display.h"
+#include "core/game.h"
 #include "machines/machine.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
 #include "projectiles/particle.h"
-#include "shell/camera.h"
-#include "shell/display.h"
-#include "shell/game.h"
 #include "text/dot_text.h"
 
 namespace {

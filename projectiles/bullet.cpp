@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "core/display.h"
+#include "core/game.h"
 #include "machines/machine.h"
 #include "machines/player.h"
-#include "shell/display.h"
-#include "shell/game.h"
 
 namespace {
 

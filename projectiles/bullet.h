@@ -3,7 +3,7 @@
 // machine chain and draws them with an optional range line.
 #pragma once
 
-#include "machines/character.h"
+#include "core/character.h"
 
 class _Machine;
 

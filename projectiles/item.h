@@ -2,7 +2,7 @@
 // that owns the chain.
 #pragma once
 
-#include "machines/character.h"
+#include "core/character.h"
 
 class _DotText;
 

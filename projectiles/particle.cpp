@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "machines/character.h"
-#include "shell/display.h"
+#include "core/character.h"
+#include "core/display.h"
 
 _ParticlePool::_ParticlePool()
     : cursor(0), highWater(0), nextFree(nullptr), reserved(false), slots{} {}

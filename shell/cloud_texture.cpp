@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "machines/character.h"
-#include "shell/game.h"
+#include "core/character.h"
+#include "core/game.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "core/camera.h"
+#include "core/display.h"
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 #include "projectiles/item.h"
-#include "shell/camera.h"
-#include "shell/display.h"
-#include "shell/game.h"
 #include "shell/pause.h"
 #include "shell/title_screen.h"
 #include "text/dot_text.h"

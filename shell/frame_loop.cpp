@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/immediate_write.h"
-#include "platform/window_system.h"
-#include "shell/display.h"
-#include "shell/game.h"
+#include "core/display.h"
+#include "core/game.h"
+#include "platform/files/immediate_write.h"
+#include "platform/window/window_system.h"
 #include "shell/pause.h"
 
 int lastTick = 0;

@@ -1,15 +1,15 @@
-#include "shell/game.h"
+#include "core/game.h"
 
 #include <GL/gl.h>
 
 #include "audio/music_stream.h"
 #include "audio/sound_bank.h"
+#include "core/camera.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "platform/window_system.h"
+#include "platform/window/window_system.h"
 #include "projectiles/item.h"
 #include "projectiles/particle.h"
-#include "shell/camera.h"
 #include "text/dot_text.h"
 #include "world/field.h"
 #include "world/stage.h"

@@ -1,10 +1,10 @@
 #include "shell/input.h"
 
+#include "core/game.h"
 #include "machines/player.h"
-#include "platform/key_bindings.h"
-#include "platform/pad_source.h"
-#include "platform/settings.h"
-#include "shell/game.h"
+#include "platform/pads/pad_source.h"
+#include "settings/key_bindings.h"
+#include "settings/settings.h"
 #include "shell/pause.h"
 
 InputSources input;

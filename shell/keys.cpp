@@ -1,9 +1,9 @@
 #include "shell/keys.h"
 
 #include "audio/sound_volume.h"
+#include "core/game.h"
 #include "machines/player.h"
-#include "platform/key_bindings.h"
-#include "shell/game.h"
+#include "settings/key_bindings.h"
 #include "shell/input.h"
 #include "shell/pause.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "kestro_version.h"
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "shell/pause.h"
 
 #include "audio/music_stream.h"
+#include "core/game.h"
 #include "machines/player.h"
-#include "platform/pad_source.h"
-#include "shell/game.h"
+#include "platform/pads/pad_source.h"
 #include "shell/input.h"
 #include "text/dot_text.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
-#include "platform/data_path.h"
-#include "platform/folder_lock.h"
-#include "shell/game.h"
+#include "core/game.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/data_path.h"
+#include "platform/files/folder_lock.h"
 
 // score.dat: the four best scores as little-endian 32-bit signed integers,
 // 16 bytes, no header.

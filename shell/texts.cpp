@@ -1,4 +1,4 @@
-#include "shell/game.h"
+#include "core/game.h"
 #include "text/dot_text.h"
 
 namespace {

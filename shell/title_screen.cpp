@@ -1,6 +1,6 @@
 #include "shell/title_screen.h"
 
-#include "shell/game.h"
+#include "core/game.h"
 #include "text/dot_text.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/camera.h"
+#include "core/game.h"
 #include "machines/player.h"
-#include "shell/camera.h"
-#include "shell/game.h"
 #include "support/test_game.h"
 
 TEST(Camera, FollowsAheadOfThePlayerAndTurnsWithIt) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "machines/character.h"
+#include "core/character.h"
 
 TEST(Generator, StartUpSeedsGiveTheStandardXorshift128Sequence) {
     XorShift128 g;

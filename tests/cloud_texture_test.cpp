@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "machines/character.h"
+#include "core/character.h"
+#include "core/game.h"
 #include "shell/cloud_texture.h"
-#include "shell/game.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 

@@ -11,7 +11,7 @@
 #include "audio/sound_bank.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "platform/wave_out_recording.h"
+#include "platform/sound/wave_out_recording.h"
 #include "projectiles/item.h"
 #include "support/machine_arena.h"
 

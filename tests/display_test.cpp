@@ -1,8 +1,8 @@
-#include "shell/display.h"
+#include "core/display.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 // The picture's place for windows of every shape: 4:3 exactly, wider (bars
 // left and right), taller (bars above and below), odd leftovers, the

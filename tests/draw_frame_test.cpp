@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/camera.h"
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "shell/camera.h"
-#include "shell/game.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 

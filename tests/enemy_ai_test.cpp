@@ -3,10 +3,10 @@
 // the nearest-hostile choice.
 #include <gtest/gtest.h>
 
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 #include "support/enemy_game.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 #include "support/enemy_game.h"
 #include "world/field.h"
 

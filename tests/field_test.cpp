@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/game.h"
 #include "machines/player.h"
-#include "shell/game.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/machine.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 #include "support/test_game.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/camera.h"
+#include "core/camera.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 #include "text/dot_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/display.h"
+#include "core/display.h"
 #include "shell/frame_loop.h"
 #include "support/blocked_output.h"
 #include "support/gl_context.h"

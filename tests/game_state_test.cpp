@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "core/camera.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "shell/camera.h"
 #include "support/gl_context.h"
 #include "support/score_bytes.h"
 #include "support/test_game.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/immediate_write.h"
+#include "platform/files/immediate_write.h"
 #include "support/blocked_output.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "platform/pad_source.h"
+#include "platform/pads/pad_source.h"
 #include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/pause.h"

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/camera.h"
+#include "core/game.h"
 #include "projectiles/item.h"
-#include "shell/camera.h"
-#include "shell/game.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 #include "text/dot_text.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "machines/player.h"
-#include "platform/key_bindings.h"
-#include "platform/settings.h"
+#include "settings/key_bindings.h"
+#include "settings/settings.h"
 #include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/pause.h"

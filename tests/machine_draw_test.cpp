@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/camera.h"
+#include "core/game.h"
 #include "machines/machine.h"
-#include "shell/camera.h"
-#include "shell/game.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"
 #include "text/dot_text.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "audio/music_stream.h"
-#include "platform/data_path.h"
-#include "platform/wave_out_recording.h"
+#include "platform/files/data_path.h"
+#include "platform/sound/wave_out_recording.h"
 #include "support/sound_fixtures.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pad_sdl.h"
-#include "platform/pad_sdl_start.h"
+#include "platform/pads/pad_sdl.h"
+#include "platform/pads/pad_sdl_start.h"
 
 namespace {
 

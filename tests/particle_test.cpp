@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machines/character.h"
+#include "core/character.h"
 #include "projectiles/particle.h"
 #include "support/gl_context.h"
 

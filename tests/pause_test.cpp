@@ -11,8 +11,8 @@
 
 #include "audio/music_stream.h"
 #include "machines/player.h"
-#include "platform/pad_source.h"
-#include "platform/wave_out_recording.h"
+#include "platform/pads/pad_source.h"
+#include "platform/sound/wave_out_recording.h"
 #include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/pause.h"

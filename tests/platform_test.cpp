@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/data_path.h"
-#include "platform/folder_lock.h"
-#include "platform/headless_window_system.h"
-#include "platform/message_box.h"
-#include "platform/software_rasteriser.h"
-#include "platform/window_system.h"
+#include "platform/files/data_path.h"
+#include "platform/files/folder_lock.h"
+#include "platform/files/message_box.h"
+#include "platform/gl/software_rasteriser.h"
+#include "platform/window/headless_window_system.h"
+#include "platform/window/window_system.h"
 #include "resources/icon.h"
 #include "support/blocked_output.h"
 

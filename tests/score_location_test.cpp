@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/data_path.h"
-#include "shell/game.h"
+#include "core/game.h"
+#include "platform/files/data_path.h"
 #include "support/score_bytes.h"
 #include "support/test_game.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

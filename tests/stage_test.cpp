@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "audio/music_stream.h"
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 #include "support/test_game.h"
 #include "world/stage.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/standard_descriptors.h"
+#include "platform/files/standard_descriptors.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/game.h"
+#include "core/game.h"
 #include "shell/title_screen.h"
 #include "support/gl_context.h"
 #include "support/test_game.h"

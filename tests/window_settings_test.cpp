@@ -1,4 +1,4 @@
-#include "platform/window_settings.h"
+#include "settings/window_settings.h"
 
 #include <gtest/gtest.h>
 

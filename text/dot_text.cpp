@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
-#include "shell/camera.h"
-#include "shell/display.h"
-#include "shell/game.h"
+#include "core/camera.h"
+#include "core/display.h"
+#include "core/game.h"
 #include "text/glyph_font.h"
 
 _DotText::~_DotText() {

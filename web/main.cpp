@@ -2,8 +2,8 @@
 // script replayed frame by frame.
 #include <cstring>
 
-#include "platform/web_entry.h"
 #include "web/replay.h"
+#include "web/web_entry.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) return runWebReplay(argc, argv);

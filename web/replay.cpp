@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "core/display.h"
+#include "core/game.h"
 #include "machines/player.h"
-#include "platform/data_path.h"
-#include "platform/headless_window_system.h"
-#include "platform/wave_out.h"
-#include "platform/web_entry.h"
-#include "shell/display.h"
-#include "shell/game.h"
+#include "platform/files/data_path.h"
+#include "platform/sound/wave_out.h"
+#include "platform/window/headless_window_system.h"
 #include "shell/input.h"
 #include "shell/pause.h"
 #include "tools/kestro-sim/digest.h"
 #include "tools/kestro-sim/key_driver.h"
 #include "tools/kestro-sim/key_script.h"
+#include "web/web_entry.h"
 
 namespace {
 

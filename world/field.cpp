@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "core/game.h"
 #include "machines/player.h"
-#include "shell/game.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machines/character.h"
+#include "core/character.h"
 
 class _Field : public _Character {
   public:

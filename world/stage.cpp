@@ -3,10 +3,10 @@
 #include <iterator>
 
 #include "audio/music_stream.h"
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "shell/game.h"
 #include "world/stage_waves.h"
 
 namespace {

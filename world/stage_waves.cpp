@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "machines/character.h"
+#include "core/character.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/game.h"
 #include "fuzz_support.h"
-#include "platform/data_path.h"
-#include "platform/headless_window_system.h"
-#include "platform/wave_out.h"
-#include "shell/game.h"
+#include "platform/files/data_path.h"
+#include "platform/sound/wave_out.h"
+#include "platform/window/headless_window_system.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "audio/sound_bank.h"
 #include "fuzz_support.h"
-#include "platform/data_path.h"
-#include "platform/wave_out.h"
+#include "platform/files/data_path.h"
+#include "platform/sound/wave_out.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game.h"
 #include "machines/enemy.h"
-#include "shell/game.h"
 #include "support/test_game.h"
 
 class EnemyGameTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_gl.h"
+#include "platform/gl/headless_gl.h"
 
 // The shared context, current on this thread, or nullptr with the reason in
 // `why` when EGL cannot be had on this machine.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/data_path.h"
+#include "platform/files/data_path.h"
 
 namespace {
 std::string makeTempFolder() {

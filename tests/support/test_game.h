@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/headless_window_system.h"
-#include "shell/game.h"
+#include "core/game.h"
+#include "platform/window/headless_window_system.h"
 
 struct TestGame {
     TestGame();

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/camera.h"
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
 #include "projectiles/item.h"
 #include "projectiles/particle.h"
-#include "shell/camera.h"
-#include "shell/game.h"
 #include "world/field.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "shell/game.h"
+#include "core/game.h"
 #include "shell/keys.h"
 #include "tools/kestro-sim/key_script.h"
 

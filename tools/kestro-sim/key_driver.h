@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pad_source.h"
+#include "platform/pads/pad_source.h"
 
 class Game;
 

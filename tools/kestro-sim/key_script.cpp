@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/pad_source.h"
+#include "platform/pads/pad_source.h"
 
 int padButtonNamed(const std::string& key) {
     static const std::pair<const char*, int> buttons[] = {

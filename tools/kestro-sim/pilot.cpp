@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/game.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
-#include "shell/game.h"
 
 namespace {
 

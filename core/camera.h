@@ -1,0 +1,19 @@
+// The top-down view that turns with the player.
+#pragma once
+
+#include "core/character.h"
+
+class _Camera : public _Character {
+  public:
+    float zoom; // the view reaches 640/zoom world units left and right, 480/zoom up and down
+    float followDistance; // world units ahead of the player
+    bool zoomKeyHeld;
+
+    _Camera();
+    void followPlayer();
+    // One toggle per press of the zoom key; called by handleInput.
+    void handleZoomKey(bool held);
+    // The view shake after the player is hit: two draws from the shared
+    // generator only while the player's hitFrames > 30, else (0, 0).
+    void computeShake(float shake[2]);
+};

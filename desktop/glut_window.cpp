@@ -1,0 +1,104 @@
+#include "desktop/glut_window.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+
+#include "core/display.h"
+#include "platform/window/glut_window_system.h"
+#include "platform/window/window_identity.h"
+#include "settings/settings.h"
+#include "settings/window_settings.h"
+#include "shell/options.h"
+
+namespace {
+
+constexpr int kMinWidth = 320; // pixels, the smallest window the picture is made for
+constexpr int kMinHeight = 240;
+constexpr int kEnter = 13;
+
+std::string settingsFile;
+std::optional<WindowSettingsKeeper> keeper;
+
+void writeIfDue() {
+    if (keeper && keeper->due(glutGet(GLUT_ELAPSED_TIME)))
+        saveSettings(settingsFile, keeper->settings());
+}
+
+void settleTimer(int) {
+    writeIfDue();
+}
+
+void reshapeCallback(int width, int height) {
+    display().setWindowSize(width, height);
+    if (!keeper) return;
+    keeper->resized(width, height, glutGet(GLUT_ELAPSED_TIME));
+    // A little after the size would have settled; later reshapes push it on.
+    glutTimerFunc(WindowSettingsKeeper::kSettleMs + 20, settleTimer, 0);
+}
+
+void toggleFullscreen() {
+    glutFullScreenToggle();
+    if (!keeper) return;
+    keeper->fullscreenToggled(!keeper->fullscreen());
+    writeIfDue();
+}
+
+bool altHeld() {
+    return (glutGetModifiers() & GLUT_ACTIVE_ALT) != 0;
+}
+
+} // namespace
+
+WindowStart windowStart(const Settings& settings, const LaunchOptions& options) {
+    WindowStart start;
+    start.fullscreen = options.fullscreen || settings.fullscreen;
+    const bool sized = options.windowWidth > 0 && options.windowHeight > 0;
+    start.width = sized ? options.windowWidth : settings.windowWidth;
+    start.height = sized ? options.windowHeight : settings.windowHeight;
+    return start;
+}
+
+void startPixels(const WindowStart& start, int& width, int& height) {
+    width = start.width;
+    height = start.height;
+    Display* display = start.fullscreen ? gameDisplay() : nullptr;
+    if (display == nullptr) return;
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+}
+
+void setUpGameWindow(const char* title, const WindowStart& start, const Settings& settings,
+                     const std::string& path) {
+    settingsFile = path;
+    display().setWindowSize(start.width, start.height);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    display().setOffscreenFactor(offscreenFactorFor(settings.renderScale, renderer));
+    keeper.emplace(settings, start.fullscreen, start.width, start.height);
+    glutReshapeFunc(reshapeCallback);
+    setWindowIdentity(gameDisplay(), title, kMinWidth, kMinHeight);
+    if (start.fullscreen) glutFullScreen();
+}
+
+bool windowKeyDown(unsigned char character) {
+    if (character != kEnter || !altHeld()) return false;
+    toggleFullscreen();
+    return true;
+}
+
+bool windowKeyUp(unsigned char character) {
+    return character == kEnter && altHeld();
+}
+
+bool windowSpecialDown(int key) {
+    if (key != GLUT_KEY_F11) return false;
+    toggleFullscreen();
+    return true;
+}
+
+bool windowSpecialUp(int key) {
+    return key == GLUT_KEY_F11;
+}

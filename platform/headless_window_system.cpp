@@ -1,8 +1,0 @@
-#include "platform/headless_window_system.h"
-
-void HeadlessWindowSystem::sleepUntilMs(int elapsed) {
-    if (elapsed <= now) return;
-    ++sleepCalls;
-    sleptMs += elapsed - now;
-    now = elapsed;
-}

@@ -1,0 +1,80 @@
+// The player's settings: settings.ini, a small commented `key = value` file
+// in the user's configuration folder. Reading and writing the text is pure
+// (text in, values and messages out); the file functions below add the
+// location and the atomic save.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/key_bindings.h"
+
+inline constexpr int kRenderScaleAuto = -1;
+inline constexpr int kRenderScaleNative = 0;
+
+// What the player can set. The defaults are the game as it ships: a start
+// without a settings file behaves exactly as one with every default.
+struct Settings {
+    bool fullscreen = false;
+    int windowWidth = 640; // pixels
+    int windowHeight = 480;
+    int musicVolume = 100;        // percent, on top of the game's own levels
+    int effectsVolume = 100;      // percent
+    bool rumble = true;           // a short rumble on the pads when the player is hit
+    bool pauseOnFocusLoss = true; // the window losing the focus pauses a run
+    KeyLists keys;                // [keys]: the keys of each action
+    // How the picture is drawn: kRenderScaleAuto, kRenderScaleNative (at the
+    // window's resolution) or 1..3 (an offscreen N x 640 x 480 picture).
+    int renderScale = -1;
+};
+
+// One key that settings.ini understands. Features add their field to
+// Settings and their row to the table in settings_keys.cpp.
+struct SettingKey {
+    const char* section;  // "" = the top of the file, before any [section]
+    const char* name;     // as written in the file
+    const char* comment;  // written above the key when the game adds it
+    const char* expected; // the values it takes, for messages: "yes or no"
+    // Reads a value into the settings; false = not a value this key takes
+    // (the settings are then left as they were).
+    bool (*read)(Settings&, std::string_view value);
+    std::string (*write)(const Settings&);
+};
+std::span<const SettingKey> settingKeys();
+
+struct SettingsRead {
+    Settings values;
+    // Complete lines for standard error, each naming the file and the line.
+    std::vector<std::string> messages;
+    // Every line was understood, so the game may write the file back. A file
+    // with lines it did not understand is never overwritten.
+    bool understood = true;
+};
+
+// Values of a text; a line that is not understood keeps that key's default.
+SettingsRead parseSettings(std::string_view text, std::string_view fileName);
+// The text to save: the existing text with every known key's value replaced
+// in place (the player's comments, order and blank lines kept) and keys it
+// lacks added to their section with their comment; a commented file of
+// every key when `existing` is empty.
+std::string settingsText(std::string_view existing, const Settings& settings);
+
+// Shared value readers.
+bool parseYesNo(std::string_view value, bool& out);
+// "WxH" within 320x240 .. 7680x4320.
+bool parseWindowSize(std::string_view value, int& width, int& height);
+
+// "$XDG_CONFIG_HOME/kestro-blast/settings.ini", or
+// "$HOME/.config/kestro-blast/settings.ini" when XDG_CONFIG_HOME is unset,
+// empty or relative; "" when HOME is not absolute either.
+std::string settingsPath();
+// A missing file gives the defaults without a message; a file that cannot be
+// read (a folder, unreadable, not text, over 64 KiB) gives the defaults and
+// one message, and is never overwritten.
+SettingsRead loadSettings(const std::string& path);
+// Writes the settings (folders made as needed, mode 0700), atomically.
+// Refuses, returning false, when the file on disk now holds anything the
+// game does not understand or cannot be read.
+bool saveSettings(const std::string& path, const Settings& settings);

@@ -1,0 +1,110 @@
+#include "web/web_entry.h"
+
+#include <GL/gl.h>
+#include <GL/glut.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "audio/sound_volume.h"
+#include "core/display.h"
+#include "core/game.h"
+#include "platform/files/data_path.h"
+#include "settings/settings.h"
+#include "shell/focus.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "web/web_main_loop.h"
+#include "web/web_window_system.h"
+
+namespace {
+
+WebWindowSystem webSystem;
+
+void keyboardCallback(unsigned char key, int, int) {
+    keyDown(*theGame, key, webSystem.shiftHeld());
+}
+void keyboardUpCallback(unsigned char key, int, int) {
+    keyUp(*theGame, key, webSystem.shiftHeld());
+}
+void specialCallback(int key, int, int) {
+    specialDown(*theGame, key, webSystem.shiftHeld());
+}
+void specialUpCallback(int key, int, int) {
+    specialUp(*theGame, key, webSystem.shiftHeld());
+}
+
+// The canvas fills the page; its drawing buffer follows the page's size in
+// device pixels, and the display transform letterboxes the picture in it.
+void fitCanvasToPage() {
+    double cssWidth = 640, cssHeight = 480;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = static_cast<int>(std::lround(cssWidth * ratio));
+    const int height = static_cast<int>(std::lround(cssHeight * ratio));
+    emscripten_set_canvas_element_size("#canvas", width, height);
+    display().setWindowSize(width, height);
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    fitCanvasToPage();
+    return EM_FALSE;
+}
+
+// A hidden tab gets no animation frames and a page without the focus gets no
+// keys: either pauses a run, as losing the window's focus does on the desktop.
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (event->hidden && theGame) onFocusLost(*theGame);
+    return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    if (theGame) onFocusLost(*theGame);
+    return EM_FALSE;
+}
+
+} // namespace
+
+void useWebGameFolders() {
+    setDataFolder(kWebGameFolder);
+    chmod(kWebGameFolder, 0555);
+}
+
+void runWebGame() {
+    static char name[] = "KESTRO-BLAST";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+
+    setWindowSystem(&webSystem);
+    useWebGameFolders();
+
+    glutInitWindowSize(640, 480);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
+    glutCreateWindow(name);
+    glutKeyboardFunc(keyboardCallback);
+    glutKeyboardUpFunc(keyboardUpCallback);
+    glutSpecialFunc(specialCallback);
+    glutSpecialUpFunc(specialUpCallback);
+    fitCanvasToPage();
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+
+    // Key bindings, the pause and sound settings from settings.ini among the
+    // saved files; no gamepads in the browser.
+    const SettingsRead settings = loadSettings(settingsPath());
+    for (const std::string& message : settings.messages)
+        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+    useControlSettings(settings.values);
+    useSoundSettings(settings.values);
+
+    theGame = new Game();
+
+    setStartGlState();
+
+    runWebMainLoop();
+}

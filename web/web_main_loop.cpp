@@ -1,0 +1,71 @@
+#include "web/web_main_loop.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+#include "core/game.h"
+#include "shell/pause.h"
+#include "web/web_window_system.h"
+
+namespace {
+
+constexpr double kUpdateMs = 17.0;
+// A frame of a 30 Hz display carries two updates; more than this many behind
+// means the page was stalled, and the game is not raced through the gap.
+constexpr int kMaxUpdatesPerFrame = 4;
+
+WebClock webClock;
+
+void printReport(double now) {
+    ++webClock.reports;
+    // The same line as the desktop game's, once a second, on the console.
+    std::printf("fps %d, draw%d, %dsec, toal %dsec\n", webClock.updates, webClock.draws,
+                theGame->playFrames / 60, webClock.reports);
+    std::fflush(stdout);
+    webClock.lastReportMs = now;
+    webClock.updates = 0;
+    webClock.draws = 0;
+}
+
+void frame() {
+    const double now = emscripten_get_now();
+    const int due = dueUpdates(webClock, now, kMaxUpdatesPerFrame);
+    for (int i = 0; i < due; ++i)
+        stepGame(*theGame);
+    webClock.updates += due;
+    // Drawing takes the view shake's random numbers, so a frame is drawn once
+    // per batch of update slots (paused ones included), never twice for one.
+    if (due > 0) {
+        theGame->drawFrame();
+        ++webClock.draws;
+    }
+    if (now - webClock.lastReportMs > 1000.0) printReport(now);
+
+    auto& ws = static_cast<WebWindowSystem&>(windowSystem());
+    if (ws.leaveRequested) {
+        emscripten_cancel_main_loop();
+        EM_ASM({
+            if (Module.onGameLeft) Module.onGameLeft();
+        });
+    }
+}
+
+} // namespace
+
+int dueUpdates(WebClock& clock, double nowMs, int limit) {
+    int due = 0;
+    while (nowMs >= clock.nextUpdateMs && due < limit) {
+        clock.nextUpdateMs += kUpdateMs;
+        ++due;
+    }
+    if (nowMs >= clock.nextUpdateMs) clock.nextUpdateMs = nowMs + kUpdateMs;
+    return due;
+}
+
+void runWebMainLoop() {
+    webClock.nextUpdateMs = emscripten_get_now();
+    webClock.lastReportMs = webClock.nextUpdateMs;
+    // 0 frames per second: the browser's animation frames pace the loop.
+    emscripten_set_main_loop(frame, 0, 1);
+}

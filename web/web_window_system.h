@@ -1,0 +1,18 @@
+// The window system of the web build: the browser's high-resolution clock,
+// GLUT's modifier state for SHIFT, and no blocking sleep (the page's main loop
+// is driven by animation frames instead).
+#pragma once
+
+#include "platform/window/window_system.h"
+
+class WebWindowSystem : public WindowSystem {
+  public:
+    bool leaveRequested = false; // ESC on the title: the page stops the game
+
+    int elapsedMs() override;
+    void postRedisplay() override {}
+    void swapBuffers() override {} // the browser presents at the end of the frame
+    void leaveMainLoop() override { leaveRequested = true; }
+    bool shiftHeld() override;
+    void sleepUntilMs(int) override {}
+};
