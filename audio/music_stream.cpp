@@ -33,7 +33,7 @@ void applyVolume(uint8_t* bytes, uint32_t length, double volume) {
 }
 
 // Stops the sound and releases the output, the buffers and the decoder.
-void release(_MusicStream& m) {
+void release(MusicStream& m) {
     waveReset(m.handle);
     for (int b = 0; b < m.bufferCount; b++)
         waveUnprepare(m.handle, &m.headers[b]);
@@ -52,7 +52,7 @@ void release(_MusicStream& m) {
 
 } // namespace
 
-_MusicStream::_MusicStream(const char* fileName) {
+MusicStream::MusicStream(const char* fileName) {
     const std::string path = soundDataPath(fileName);
     openResult = (isRegularFile(path) && ov_fopen(path.c_str(), &decoder) == 0) ? 0 : -1;
     if (openResult != 0) return; // no music: update and closing do nothing
@@ -112,15 +112,15 @@ _MusicStream::_MusicStream(const char* fileName) {
     }
 }
 
-_MusicStream::~_MusicStream() {
+MusicStream::~MusicStream() {
     if (openResult == 0) release(*this); // otherwise nothing is open
 }
 
-void _MusicStream::setPaused(bool paused) {
+void MusicStream::setPaused(bool paused) {
     if (openResult == 0) wavePause(handle, paused);
 }
 
-void _MusicStream::finish() {
+void MusicStream::finish() {
     if (openResult != 0 || phase != 1) {
         if (openResult == 0) phase = 2;
         return;
@@ -152,7 +152,7 @@ void _MusicStream::finish() {
     if (fadeHeader.bufferLength > 0) waveWrite(handle, &fadeHeader);
 }
 
-int _MusicStream::update() {
+int MusicStream::update() {
     if (openResult != 0 || phase == 2) return 0;
 
     WavePosition position{WaveTimeSamples, 0};

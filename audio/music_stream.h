@@ -10,7 +10,7 @@
 
 #include "platform/sound/wave_out.h"
 
-class _MusicStream {
+class MusicStream {
   public:
     WaveStream* handle = nullptr;
     WaveHeader* headers = nullptr; // bufferCount records, each owning a buffer
@@ -31,8 +31,8 @@ class _MusicStream {
     OggVorbis_File decoder = {};
     int openResult = -1; // 0 once the file is open; nothing else runs otherwise
 
-    explicit _MusicStream(const char* fileName);
-    ~_MusicStream();
+    explicit MusicStream(const char* fileName);
+    ~MusicStream();
     int update();
     // Holds the music where it is, or plays on from there.
     void setPaused(bool paused);
@@ -40,6 +40,6 @@ class _MusicStream {
     // over the next 10 ms instead of stopping dead. Once only.
     void finish();
 
-    _MusicStream(const _MusicStream&) = delete;
-    _MusicStream& operator=(const _MusicStream&) = delete;
+    MusicStream(const MusicStream&) = delete;
+    MusicStream& operator=(const MusicStream&) = delete;
 };

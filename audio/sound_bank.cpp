@@ -67,7 +67,7 @@ std::string soundDataPath(const char* fileName) {
     return dataPath(relative);
 }
 
-int _SoundEffect::loadWave(const char* path, bool stereo, WaveFormat* format, WaveHeader* header) {
+int SoundEffect::loadWave(const char* path, bool stereo, WaveFormat* format, WaveHeader* header) {
     FileImage file;
     int opened = readFile(path, &file);
     if (opened == -1) {
@@ -145,7 +145,7 @@ int _SoundEffect::loadWave(const char* path, bool stereo, WaveFormat* format, Wa
     return 0;
 }
 
-void _SoundEffect::load(int voiceCount, const char* fileName, bool stereo) {
+void SoundEffect::load(int voiceCount, const char* fileName, bool stereo) {
     const std::string path = soundDataPath(fileName);
     voices = voiceCount;
     handles = new WaveStream*[voices]();
@@ -168,7 +168,7 @@ void _SoundEffect::load(int voiceCount, const char* fileName, bool stereo) {
     }
 }
 
-_SoundEffect::~_SoundEffect() {
+SoundEffect::~SoundEffect() {
     for (int i = 0; i < voices; i++) {
         if (headers[i].user != 1) {
             headers[i].user = 1;
@@ -183,7 +183,7 @@ _SoundEffect::~_SoundEffect() {
     delete[] pristine;
 }
 
-void _SoundEffect::play(float volume) {
+void SoundEffect::play(float volume) {
     if (!loaded) return;
     WaveHeader& voice = headers[next];
     if (format.bitsPerSample == 8) {
@@ -200,7 +200,7 @@ void _SoundEffect::play(float volume) {
     next = (next + 1) % voices;
 }
 
-void _SoundEffect::playPanned(float pan, float volume) {
+void SoundEffect::playPanned(float pan, float volume) {
     const float left = float((0.5 - 0.5 * double(pan)) * double(volume));
     const float right = float((0.5 * double(pan) + 0.5) * double(volume));
     if (!loaded || volume == 0.0f) return;
@@ -223,7 +223,7 @@ void _SoundEffect::playPanned(float pan, float volume) {
     next = (next + 1) % voices;
 }
 
-void _SoundEffect::playAt(const float side[2], const float source[3], const float listener[3]) {
+void SoundEffect::playAt(const float side[2], const float source[3], const float listener[3]) {
     const float dx = listener[0] - source[0], dy = listener[1] - source[1];
     const float d = std::sqrt(dx * dx + dy * dy);
     const float a = d / 4500.0f < 1.0f ? d / 4500.0f : 1.0f;
@@ -240,7 +240,7 @@ void _SoundEffect::playAt(const float side[2], const float source[3], const floa
     playPanned(pan, g * g);
 }
 
-_SoundBank::_SoundBank() {
+SoundBank::SoundBank() {
     effects[SoundHit].load(4, "snd/hit.wav", false);
     effects[SoundShot].load(8, "snd/shot.wav", true);
     effects[SoundCan].load(4, "snd/can.wav", false);
@@ -251,4 +251,4 @@ _SoundBank::_SoundBank() {
 }
 
 // Each effect tears its voices down in its own destructor.
-_SoundBank::~_SoundBank() {}
+SoundBank::~SoundBank() {}

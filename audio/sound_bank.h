@@ -9,7 +9,7 @@
 
 enum SoundId { SoundHit = 0, SoundShot, SoundCan, SoundBrake, SoundBrakeL, SoundDam, SoundItem };
 
-class _SoundEffect {
+class SoundEffect {
   public:
     int voices = 0;
     int next = 0; // the voice the next play writes
@@ -20,8 +20,8 @@ class _SoundEffect {
     WaveHeader* headers = nullptr;  // one per voice, each owning its samples
     WaveFormat format = {};
 
-    _SoundEffect() = default;
-    ~_SoundEffect();
+    SoundEffect() = default;
+    ~SoundEffect();
 
     // fileName is relative to the data folder ("snd/hit.wav"; backslashes
     // are taken as separators).
@@ -35,18 +35,18 @@ class _SoundEffect {
     // side: the listener's rightward unit vector (x, y)
     void playAt(const float side[2], const float source[3], const float listener[3]);
 
-    _SoundEffect(const _SoundEffect&) = delete;
-    _SoundEffect& operator=(const _SoundEffect&) = delete;
+    SoundEffect(const SoundEffect&) = delete;
+    SoundEffect& operator=(const SoundEffect&) = delete;
 };
 
-class _SoundBank {
+class SoundBank {
   public:
-    _SoundEffect effects[7];
-    _SoundBank();
-    ~_SoundBank();
+    SoundEffect effects[7];
+    SoundBank();
+    ~SoundBank();
 
-    _SoundBank(const _SoundBank&) = delete;
-    _SoundBank& operator=(const _SoundBank&) = delete;
+    SoundBank(const SoundBank&) = delete;
+    SoundBank& operator=(const SoundBank&) = delete;
 };
 
 // Full path of a sound file: "snd\\bgm.ogg", "\\snd\\bgm.ogg" and "snd/bgm.ogg"

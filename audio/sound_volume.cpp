@@ -29,10 +29,10 @@ float effectsGain() {
     return gainOf(soundVolume().effects);
 }
 
-void applySoundVolume(_SoundBank* bank, _MusicStream* music) {
+void applySoundVolume(SoundBank* bank, MusicStream* music) {
     if (music) waveSetGain(music->handle, musicGain());
     if (!bank) return;
-    for (_SoundEffect& effect : bank->effects) {
+    for (SoundEffect& effect : bank->effects) {
         for (int i = 0; i < effect.voices; i++)
             waveSetGain(effect.handles[i], effectsGain());
     }

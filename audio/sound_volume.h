@@ -4,8 +4,8 @@
 #pragma once
 
 struct Settings;
-class _SoundBank;
-class _MusicStream;
+class SoundBank;
+class MusicStream;
 
 struct SoundVolume {
     int music = 100;   // percent
@@ -20,4 +20,4 @@ float musicGain();   // 0..1, 0 when muted
 float effectsGain(); // 0..1, 0 when muted
 
 // Gives the streams already open the current volume (either may be null).
-void applySoundVolume(_SoundBank* bank, _MusicStream* music);
+void applySoundVolume(SoundBank* bank, MusicStream* music);

@@ -14,7 +14,7 @@ namespace {
 // The coastline search (2693 walks of 299 steps) and the 30000-cell colour map.
 void BM_FieldConstruction(benchmark::State& state) {
     for (auto _ : state) {
-        _Field field;
+        Field field;
         benchmark::DoNotOptimize(field.mapColours[0]);
     }
 }
@@ -22,7 +22,7 @@ BENCHMARK(BM_FieldConstruction)->Unit(benchmark::kMillisecond);
 
 // The 169-slot re-selection the game update runs every frame.
 void BM_FieldUpdateWindow(benchmark::State& state) {
-    _Field field;
+    Field field;
     float y = -2500.0f;
     for (auto _ : state) {
         field.updateWindow(120.0f, y, 0.0f);
@@ -41,7 +41,7 @@ void BM_FieldFrame(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    _Field field;
+    Field field;
     const float zoom = 0.6f;
     glViewport(0, 0, 640, 480);
     glEnable(GL_BLEND);

@@ -13,8 +13,8 @@
 
 namespace {
 
-void fill(_ParticlePool& pool, bool alternateSizes) {
-    for (int i = 0; i < _ParticlePool::kSlots; ++i) {
+void fill(ParticlePool& pool, bool alternateSizes) {
+    for (int i = 0; i < ParticlePool::kSlots; ++i) {
         pool.cursor = i;
         float size = alternateSizes && (i % 2) ? 20.0f : 10.0f;
         pool.emit(1, 0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 5.0f, size, 1000000, 1.0f, 0.5f,
@@ -24,7 +24,7 @@ void fill(_ParticlePool& pool, bool alternateSizes) {
 }
 
 void BM_UpdateFullPool(benchmark::State& state) {
-    auto pool = std::make_unique<_ParticlePool>();
+    auto pool = std::make_unique<ParticlePool>();
     fill(*pool, false);
     for (auto _ : state) {
         pool->update();
@@ -34,7 +34,7 @@ void BM_UpdateFullPool(benchmark::State& state) {
 BENCHMARK(BM_UpdateFullPool);
 
 void BM_UpdateEmptyPool(benchmark::State& state) {
-    auto pool = std::make_unique<_ParticlePool>();
+    auto pool = std::make_unique<ParticlePool>();
     for (auto _ : state) {
         pool->update();
         benchmark::ClobberMemory();
@@ -44,7 +44,7 @@ BENCHMARK(BM_UpdateEmptyPool);
 
 // 50 particles into a pool whose slots free up again each round.
 void BM_EmitBurst(benchmark::State& state) {
-    auto pool = std::make_unique<_ParticlePool>();
+    auto pool = std::make_unique<ParticlePool>();
     for (auto _ : state) {
         pool->emit(50, 0.0f, 0.0f, 0.0f, 30.0f, 1.0f, 1.0f, 0.0f, 10.0f, 20.0f, 1, 1.0f, 0.8f, 0.3f,
                    1.0f);
@@ -63,7 +63,7 @@ void BM_DrawFullPool(benchmark::State& state) {
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnable(GL_BLEND);
-    auto pool = std::make_unique<_ParticlePool>();
+    auto pool = std::make_unique<ParticlePool>();
     fill(*pool, state.range(0) != 0);
     pool->update();
     for (auto _ : state) {

@@ -24,7 +24,7 @@ using BenchGame = TestGame;
 
 int machinesAfterHead(const Game& g) {
     int n = 0;
-    for (const _Machine* m = g.enemies->next; m; m = m->next)
+    for (const Machine* m = g.enemies->next; m; m = m->next)
         ++n;
     return n;
 }
@@ -59,15 +59,15 @@ BENCHMARK(BM_FortressWaveRelease)
 // One frame's particle work for N machines whose pools are all empty, each
 // pool its own 270 kB block as in the game (not one pool kept hot in cache).
 void BM_EmptyPoolsOneFrame(benchmark::State& state) {
-    std::vector<std::unique_ptr<_ParticlePool>> pools;
+    std::vector<std::unique_ptr<ParticlePool>> pools;
     for (int i = 0; i < state.range(0); ++i)
-        pools.push_back(std::make_unique<_ParticlePool>());
+        pools.push_back(std::make_unique<ParticlePool>());
     for (auto _ : state) {
         for (auto& p : pools)
             p->update();
         benchmark::ClobberMemory();
     }
-    state.counters["pool_bytes"] = sizeof(_ParticlePool);
+    state.counters["pool_bytes"] = sizeof(ParticlePool);
 }
 BENCHMARK(BM_EmptyPoolsOneFrame)->Arg(1)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond);
 

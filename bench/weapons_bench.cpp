@@ -23,9 +23,9 @@ struct BenchGame : TestGame {
 };
 
 // Every slot of one holder in flight with a life that never runs out.
-void fillPool(_BulletHolder* h, float angle) {
+void fillPool(BulletHolder* h, float angle) {
     const float zero[3] = {0, 0, 0};
-    while (_Bullet* b = h->launch(h->position, zero, angle)) {
+    while (Bullet* b = h->launch(h->position, zero, angle)) {
         b->life = b->lifeLeft = 1 << 30;
         angle += 0.7f;
     }
@@ -39,8 +39,8 @@ void BM_PlayerPoolsAgainstChain(benchmark::State& state) {
     for (int i = 0; i < state.range(0); i++)
         g->enemies->spawn(g->player, 4, 0, 1, static_cast<float>(i * 150), 30000.0f, 0, 0, 0, 0,
                           100, 0);
-    _Player* p = g->player;
-    for (_BulletHolder* h = p->mainWeapon; h; h = h->next)
+    Player* p = g->player;
+    for (BulletHolder* h = p->mainWeapon; h; h = h->next)
         fillPool(h, 0.0f);
     fillPool(p->subWeapon, 0.0f);
     for (auto _ : state) {
@@ -55,7 +55,7 @@ BENCHMARK(BM_PlayerPoolsAgainstChain)->Arg(0)->Arg(20)->Arg(60);
 // A volley of the backward fan (7 bullets) into a pool that is emptied when full.
 void BM_FanVolley(benchmark::State& state) {
     BenchGame bench;
-    _BulletHolder h(100);
+    BulletHolder h(100);
     h.setBulletType(9);
     h.team = 1;
     for (auto _ : state) {

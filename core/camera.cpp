@@ -3,10 +3,10 @@
 #include "core/game.h"
 #include "machines/player.h"
 
-_Camera::_Camera() : zoom(0.6f), followDistance(550.0f), zoomKeyHeld(false) {}
+Camera::Camera() : zoom(0.6f), followDistance(550.0f), zoomKeyHeld(false) {}
 
-void _Camera::followPlayer() {
-    const _Player* p = theGame->player;
+void Camera::followPlayer() {
+    const Player* p = theGame->player;
     for (int i = 0; i < 3; ++i) {
         position[i] = p->position[i] + followDistance * p->direction[i];
     }
@@ -17,7 +17,7 @@ void _Camera::followPlayer() {
     direction[2] = 0.0f;
 }
 
-void _Camera::handleZoomKey(bool held) {
+void Camera::handleZoomKey(bool held) {
     if (!held) {
         zoomKeyHeld = false;
         return;
@@ -35,8 +35,8 @@ void _Camera::handleZoomKey(bool held) {
     }
 }
 
-void _Camera::computeShake(float shake[2]) {
-    const _Player* p = theGame->player;
+void Camera::computeShake(float shake[2]) {
+    const Player* p = theGame->player;
     if (p->hitFrames > 30) {
         float t = static_cast<float>(p->hitFrames) / 30.0f;
         float m = static_cast<float>(p->lastHitPower);

@@ -3,13 +3,13 @@
 
 #include "core/character.h"
 
-class _Camera : public _Character {
+class Camera : public Character {
   public:
     float zoom; // the view reaches 640/zoom world units left and right, 480/zoom up and down
     float followDistance; // world units ahead of the player
     bool zoomKeyHeld;
 
-    _Camera();
+    Camera();
     void followPlayer();
     // One toggle per press of the zoom key; called by handleInput.
     void handleZoomKey(bool held);

@@ -43,22 +43,22 @@ int rand16() {
     return static_cast<int>(sharedRandom.next() & 0xFFFFu);
 }
 
-_Character::_Character()
+Character::Character()
     : position{0, 0, 0}, velocity{0, 0, 0}, heading(0), radius(1.0f), direction{0, 0, 0},
       vertexCount(0), vertices(nullptr), indexCount(0), indices(nullptr) {}
 
-_Character::~_Character() {
+Character::~Character() {
     releaseModel();
 }
 
-void _Character::refreshDirection() {
+void Character::refreshDirection() {
     float a = (heading + 0.0f) * degToRad;
     direction[0] = cosF(a);
     direction[1] = sinF(a);
     direction[2] = 0.0f;
 }
 
-void _Character::allocateModel(int newVertexCount, int newIndexCount) {
+void Character::allocateModel(int newVertexCount, int newIndexCount) {
     releaseModel();
     vertexCount = newVertexCount;
     indexCount = newIndexCount;
@@ -66,7 +66,7 @@ void _Character::allocateModel(int newVertexCount, int newIndexCount) {
     indices = new uint16_t[static_cast<size_t>(newIndexCount)]();
 }
 
-void _Character::releaseModel() {
+void Character::releaseModel() {
     delete[] vertices;
     delete[] indices;
     vertices = nullptr;

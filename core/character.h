@@ -32,7 +32,7 @@ extern XorShift128 sharedRandom;
 void reseedRandom(uint32_t x, uint32_t y, uint32_t z, uint32_t w);
 int rand16(); // low 16 bits of the next output, 0..65535
 
-class _Character {
+class Character {
   public:
     float position[3];
     float velocity[3];
@@ -44,8 +44,8 @@ class _Character {
     int indexCount;
     uint16_t* indices; // owned
 
-    _Character();
-    ~_Character(); // releases the model arrays; deliberately not virtual
+    Character();
+    ~Character(); // releases the model arrays; deliberately not virtual
     virtual void rebuildModel() {}
     virtual void draw() {}
 
@@ -55,6 +55,6 @@ class _Character {
     void allocateModel(int vertexCount, int indexCount);
     void releaseModel();
 
-    _Character(const _Character&) = delete;
-    _Character& operator=(const _Character&) = delete;
+    Character(const Character&) = delete;
+    Character& operator=(const Character&) = delete;
 };

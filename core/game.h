@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-class _Camera;
-class _Player;
-class _Enemy;
-class _Field;
-class _Item;
-class _DotText;
-class _SoundBank;
-class _MusicStream;
+class Camera;
+class Player;
+class Enemy;
+class Field;
+class Item;
+class DotText;
+class SoundBank;
+class MusicStream;
 
 enum GameState { Playing = 0, GameOver = 1, GameClear = 2, Title = 3, SetUp = 4 };
 
@@ -44,29 +44,29 @@ class Game {
     int stageWaitKills;
     int stageKillThreshold;
     int keys;
-    _SoundBank* sounds;
-    _MusicStream* music;
-    _Camera* camera;
-    _Player* player;
-    _Enemy* enemies;
-    _Field* field;
-    _Item* items;
-    _DotText* titleText;
-    _DotText* gameStartText;
-    _DotText* pressSpaceText;
-    _DotText* missileAlertText;
-    _DotText* outOfFuelText;
-    _DotText* gameOverText;
-    _DotText* gameClearText;
-    _DotText* enemyText;
-    _DotText* easyText;
-    _DotText* normalText;
-    _DotText* scoreText;
-    _DotText* helpShotText;
-    _DotText* helpHoverText;
-    _DotText* helpZoomText;
-    _DotText* compassTexts[4]; // N, E, S, W
-    _DotText* digitTexts[10];  // "0" .. "9"
+    SoundBank* sounds;
+    MusicStream* music;
+    Camera* camera;
+    Player* player;
+    Enemy* enemies;
+    Field* field;
+    Item* items;
+    DotText* titleText;
+    DotText* gameStartText;
+    DotText* pressSpaceText;
+    DotText* missileAlertText;
+    DotText* outOfFuelText;
+    DotText* gameOverText;
+    DotText* gameClearText;
+    DotText* enemyText;
+    DotText* easyText;
+    DotText* normalText;
+    DotText* scoreText;
+    DotText* helpShotText;
+    DotText* helpHoverText;
+    DotText* helpZoomText;
+    DotText* compassTexts[4]; // N, E, S, W
+    DotText* digitTexts[10];  // "0" .. "9"
 
     Game();
     ~Game();

@@ -18,7 +18,7 @@ void playEffect(int id) {
 
 } // namespace
 
-void _Machine::takeHit(_Bullet* bullet) {
+void Machine::takeHit(Bullet* bullet) {
     int p = 0;
     if (bullet) {
         p = bullet->power;
@@ -30,7 +30,7 @@ void _Machine::takeHit(_Bullet* bullet) {
             int damage = toInt(damageFactor * static_cast<float>(p));
             hp -= damage > 1 ? damage : 1;
         }
-        if (kind == 1 && this == static_cast<_Machine*>(theGame->player))
+        if (kind == 1 && this == static_cast<Machine*>(theGame->player))
             theGame->player->lastHitPower = p;
     }
     if (hp < 0) hp = 0;
@@ -81,8 +81,8 @@ void _Machine::takeHit(_Bullet* bullet) {
         blastFrames = 60;
         if (!theGame->enemies) break;
         // The boss's second form rises from the wreck shielded and repairing.
-        _Enemy* second = theGame->enemies->spawn(theGame->player, 12, 40, 1, position[0],
-                                                 position[1], position[2], 5, 2.0f, 0, 200, 1);
+        Enemy* second = theGame->enemies->spawn(theGame->player, 12, 40, 1, position[0],
+                                                position[1], position[2], 5, 2.0f, 0, 200, 1);
         if (theGame->difficulty == 2) second->maxHp = 150;
         second->hp = 10;
         second->heading = heading;
@@ -112,21 +112,21 @@ void _Machine::takeHit(_Bullet* bullet) {
     }
 }
 
-void _Machine::collectItems() {
+void Machine::collectItems() {
     if (wrecked || team != 0 || !theGame->items) return;
-    for (_Item* item = theGame->items; item; item = item->next) {
+    for (Item* item = theGame->items; item; item = item->next) {
         if (!item->active) continue;
         if (planarDistance(position, item->position[0], item->position[1]) >= item->radius + radius)
             continue;
         item->active = 0;
-        for (_Machine* m = theGame->player; m; m = m->next)
+        for (Machine* m = theGame->player; m; m = m->next)
             if (m->team == team) m->repairFrames += 100;
         playEffect(SoundItem);
     }
 }
 
 // Called by update only within 960 / zoom of the camera.
-void _Machine::emitDamageEffects() {
+void Machine::emitDamageEffects() {
     if (wrecked) {
         if (theGame->state == GameClear) {
             if (hitFrames > 60)
@@ -151,7 +151,7 @@ void _Machine::emitDamageEffects() {
                     toInt(e + (1.0f - c) * 5.0f + 1.0f), 1.0f, 0.4f, 0.2f, 0.9f);
 }
 
-void _Machine::repairStep() {
+void Machine::repairStep() {
     if (repairFrames == 0) return;
     repairFrames -= 1;
     hp = hp + 2 < maxHp ? hp + 2 : maxHp;
@@ -160,13 +160,13 @@ void _Machine::repairStep() {
     buildGauge();
 }
 
-void _Machine::blastStep() {
+void Machine::blastStep() {
     if (blastFrames == 0 || !theGame->enemies) return;
     blastFrames -= 1;
     // Two draws in this order; r is uniform in distance, not in area.
     float a = static_cast<float>(rand16()) / 65536.0f * 2.0f * 3.141592f;
     float r = static_cast<float>(rand16()) / 65536.0f * static_cast<float>(blastRadius);
-    _Enemy* dummy =
+    Enemy* dummy =
         theGame->enemies->spawn(this, 4, 0, 2, position[0] + cosF(a) * r, position[1] + sinF(a) * r,
                                 position[2] + 0.0f, 0, 0, 0, 0, 0);
     for (int i = 0; i < 3; i++)

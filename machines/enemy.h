@@ -4,20 +4,20 @@
 
 #include "machines/machine.h"
 
-class _Enemy : public _Machine {
+class Enemy : public Machine {
   public:
     int aiHold;
-    _Machine* target;  // not owned
-    _Enemy* nextEnemy; // owned by the list
-    _Enemy* prevEnemy;
+    Machine* target;  // not owned
+    Enemy* nextEnemy; // owned by the list
+    Enemy* prevEnemy;
     int lead;         // frames
     int fireInterval; // frames
 
-    _Enemy();
+    Enemy();
 
     // List and spawning (enemy_list.cpp)
-    _Enemy* spawn(_Machine* target, int kind, int flags, int team, float x, float y, float z,
-                  float speed, float turnRate, int lead, int hp, int objective);
+    Enemy* spawn(Machine* target, int kind, int flags, int team, float x, float y, float z,
+                 float speed, float turnRate, int lead, int hp, int objective);
     void updateEnemies();
     void removeNext();
     void destroyEnemies();
@@ -27,6 +27,6 @@ class _Enemy : public _Machine {
     void think();
     // Pursuit controls from the aim point P = (px, py), f ahead and s to the
     // left of the nose; returns the new control word.
-    int pursue(int controls, _Machine* target, float f, float s, float px, float py, bool easy);
+    int pursue(int controls, Machine* target, float f, float s, float px, float py, bool easy);
     void releaseDeadTarget();
 };

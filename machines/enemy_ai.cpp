@@ -20,14 +20,14 @@ float dot2(const float a[3], const float b[3]) {
 }
 
 // How far `self` stands to the left of the line `t` flies along.
-float offsetFromLine(const _Machine* self, const _Machine* t) {
+float offsetFromLine(const Machine* self, const Machine* t) {
     return (self->position[1] - t->position[1]) * t->direction[0] -
            t->direction[1] * (self->position[0] - t->position[0]);
 }
 
 } // namespace
 
-void _Enemy::think() {
+void Enemy::think() {
     if (nextEnemy != nullptr) {
         nextEnemy->think();
     }
@@ -46,7 +46,7 @@ void _Enemy::think() {
     if (activeWeapon != nullptr) {
         target = findTarget();
     }
-    _Machine* const t = target;
+    Machine* const t = target;
     const float* const dir = direction;
 
     float px, py;
@@ -129,7 +129,7 @@ void _Enemy::think() {
     }
 
     if (team == 0) {
-        const _Player* p = g->player;
+        const Player* p = g->player;
         if (g->stagePhase <= 1) {
             c = kDown;
         } else if (dot2(dir, p->direction) > 0.0f) {
@@ -146,13 +146,13 @@ void _Enemy::think() {
 
 // A target that died this frame is freed by the next list update; let go of
 // it so an enemy that keeps its target never reads a freed machine.
-void _Enemy::releaseDeadTarget() {
+void Enemy::releaseDeadTarget() {
     if (target != nullptr && target->kind == 0) {
         target = nullptr;
     }
 }
 
-int _Enemy::pursue(int c, _Machine* t, float f, float s, float px, float py, bool easy) {
+int Enemy::pursue(int c, Machine* t, float f, float s, float px, float py, bool easy) {
     c &= ~(kLeft | kUp | kRight | kDown);
     if (kind == 4 && (c & kFire)) {
         aiHold = 30; // keeps flying straight while it fires
@@ -249,11 +249,11 @@ int _Enemy::pursue(int c, _Machine* t, float f, float s, float px, float py, boo
     return c;
 }
 
-_Machine* _Machine::findTarget() {
-    const _Machine* const player = theGame->player;
-    _Machine* best = nullptr;
+Machine* Machine::findTarget() {
+    const Machine* const player = theGame->player;
+    Machine* best = nullptr;
     float bestW = 0.0f;
-    for (_Machine* c = theGame->player; c != nullptr; c = c->next) {
+    for (Machine* c = theGame->player; c != nullptr; c = c->next) {
         if (c->kind == 0 || c->shape == 4 || c->wrecked || c->kind == 2 || c->kind == 3) {
             continue;
         }

@@ -7,7 +7,7 @@
 #include "projectiles/bullet.h"
 #include "world/field.h"
 
-_Enemy::_Enemy()
+Enemy::Enemy()
     : aiHold(0), target(nullptr), nextEnemy(nullptr), prevEnemy(nullptr), lead(0),
       fireInterval(30) {
     kind = 0;
@@ -22,13 +22,13 @@ _Enemy::_Enemy()
 
 namespace {
 
-_BulletHolder* makeHolder(int slots, int type) {
-    _BulletHolder* h = new _BulletHolder(slots);
+BulletHolder* makeHolder(int slots, int type) {
+    BulletHolder* h = new BulletHolder(slots);
     h->setBulletType(type);
     return h;
 }
 
-void setColours(_Machine* m, const float line[4], const float fill[4]) {
+void setColours(Machine* m, const float line[4], const float fill[4]) {
     for (int i = 0; i < 4; i++) {
         m->lineColour[i] = line[i];
         m->fillColour[i] = fill[i];
@@ -41,7 +41,7 @@ void swapRedBlue(float colour[4]) {
     colour[2] = r;
 }
 
-void placeHolder(_BulletHolder* h, _Machine* owner, int team, float x, float y, float z) {
+void placeHolder(BulletHolder* h, Machine* owner, int team, float x, float y, float z) {
     h->team = team;
     for (int i = 0; i < 4; i++) {
         h->colour[i] = owner->lineColour[i];
@@ -117,7 +117,7 @@ const KindRow& kindRow(int kind) {
 
 // Value, weapons, fire pacing, blast radius, silhouette and heading by kind.
 // Holders are created in chain order, main chain before sub.
-void setUpKind(_Enemy* n, int kind, bool easy) {
+void setUpKind(Enemy* n, int kind, bool easy) {
     const KindRow& row = kindRow(kind);
     n->value = row.value;
     if (row.main[0].slots != 0) {
@@ -144,15 +144,15 @@ void setUpKind(_Enemy* n, int kind, bool easy) {
 
 } // namespace
 
-_Enemy* _Enemy::spawn(_Machine* target, int kind, int flags, int team, float x, float y, float z,
-                      float speed, float turnRate, int lead, int hp, int objective) {
+Enemy* Enemy::spawn(Machine* target, int kind, int flags, int team, float x, float y, float z,
+                    float speed, float turnRate, int lead, int hp, int objective) {
     const bool ground = (flags & 32) != 0;
     if (nextEnemy != nullptr && !ground) {
         return nextEnemy->spawn(target, kind, flags, team, x, y, z, speed, turnRate, lead, hp,
                                 objective);
     }
-    _Enemy* const after = nextEnemy;
-    _Enemy* n = new _Enemy();
+    Enemy* const after = nextEnemy;
+    Enemy* n = new Enemy();
     nextEnemy = n;
 
     n->target = target;
@@ -173,7 +173,7 @@ _Enemy* _Enemy::spawn(_Machine* target, int kind, int flags, int team, float x, 
     n->maxHp = hp;
     n->hp = hp;
 
-    const _Player* player = theGame->player;
+    const Player* player = theGame->player;
     n->heading = atan2F(player->position[1] - y, player->position[0] - x) * radToDeg;
     if (team == 0) {
         n->heading = 90.0f;
@@ -185,7 +185,7 @@ _Enemy* _Enemy::spawn(_Machine* target, int kind, int flags, int team, float x, 
     setUpKind(n, kind, (theGame->difficulty & 2) != 0);
 
     if (ground) {
-        _Field* field = theGame->field;
+        Field* field = theGame->field;
         const int cell = field != nullptr ? field->cellIndexAt(x, y) : -1;
         if (cell >= 0) {
             uint8_t* c = field->mapColours + 4 * cell;
@@ -218,12 +218,12 @@ _Enemy* _Enemy::spawn(_Machine* target, int kind, int flags, int team, float x, 
         swapRedBlue(n->fillColour);
     }
 
-    for (_BulletHolder* h = n->mainWeapon; h != nullptr; h = h->next) {
+    for (BulletHolder* h = n->mainWeapon; h != nullptr; h = h->next) {
         // Repair shots must reach the turret's own side.
         const int holderTeam = h->bulletType == 10 ? (team == 0 ? 1 : 0) : team;
         placeHolder(h, n, holderTeam, x, y, z);
     }
-    for (_BulletHolder* h = n->subWeapon; h != nullptr; h = h->next) {
+    for (BulletHolder* h = n->subWeapon; h != nullptr; h = h->next) {
         placeHolder(h, n, team, x, y, z);
     }
     n->activeWeapon = n->mainWeapon;
@@ -244,7 +244,7 @@ _Enemy* _Enemy::spawn(_Machine* target, int kind, int flags, int team, float x, 
     return n;
 }
 
-void _Enemy::updateEnemies() {
+void Enemy::updateEnemies() {
     if (nextEnemy != nullptr && nextEnemy->kind == 0) {
         removeNext();
     }
@@ -265,12 +265,12 @@ void _Enemy::updateEnemies() {
     }
 }
 
-void _Enemy::removeNext() {
-    _Enemy* v = nextEnemy;
+void Enemy::removeNext() {
+    Enemy* v = nextEnemy;
     if (v == nullptr) {
         return;
     }
-    _Enemy* a = v->nextEnemy;
+    Enemy* a = v->nextEnemy;
     nextEnemy = a;
     if (a != nullptr) {
         a->prevEnemy = this;
@@ -282,8 +282,8 @@ void _Enemy::removeNext() {
     delete v;
 }
 
-void _Enemy::destroyEnemies() {
-    _Enemy* v = nextEnemy;
+void Enemy::destroyEnemies() {
+    Enemy* v = nextEnemy;
     if (v == nullptr) {
         return;
     }
@@ -298,15 +298,15 @@ void _Enemy::destroyEnemies() {
     next = nullptr;
 }
 
-void _Enemy::clearObjectives() {
-    for (_Enemy* e = this; e != nullptr; e = e->nextEnemy) {
+void Enemy::clearObjectives() {
+    for (Enemy* e = this; e != nullptr; e = e->nextEnemy) {
         e->objective = false;
     }
 }
 
-int _Machine::countTeam(int t) {
+int Machine::countTeam(int t) {
     int n = 0;
-    for (_Machine* m = this; m != nullptr; m = m->next) {
+    for (Machine* m = this; m != nullptr; m = m->next) {
         if (m->kind != 0 && !m->wrecked && m->team == t) {
             n += 1;
         }
@@ -314,9 +314,9 @@ int _Machine::countTeam(int t) {
     return n;
 }
 
-int _Machine::countObjectives() {
+int Machine::countObjectives() {
     int n = 0;
-    for (_Machine* m = this; m != nullptr; m = m->next) {
+    for (Machine* m = this; m != nullptr; m = m->next) {
         if (m->objective) {
             n += 1;
         }
@@ -324,12 +324,12 @@ int _Machine::countObjectives() {
     return n;
 }
 
-void _Machine::setTeam(int t) {
+void Machine::setTeam(int t) {
     team = t;
-    for (_BulletHolder* h = mainWeapon; h != nullptr; h = h->next) {
+    for (BulletHolder* h = mainWeapon; h != nullptr; h = h->next) {
         h->team = t;
     }
-    for (_BulletHolder* h = subWeapon; h != nullptr; h = h->next) {
+    for (BulletHolder* h = subWeapon; h != nullptr; h = h->next) {
         h->team = t;
     }
 }

@@ -17,7 +17,7 @@ float approach(float v, float t, float s) {
     return n > t ? n : t;
 }
 
-_Machine::_Machine()
+Machine::Machine()
     : outline{}, shape(0), flags(0), scale(1.0f), repairFrames(0),
       activeWeapon(nullptr), lineColour{0.9f, 0.94f, 1.0f, 1.0f}, fillColour{0.4f, 0.4f, 0.4f,
                                                                              1.0f},
@@ -29,24 +29,24 @@ _Machine::_Machine()
     heading = 90.0f;
     refreshDirection();
     radius = 20.0f;
-    particles = _ParticlePool::acquire();
+    particles = ParticlePool::acquire();
     rebuildModel();
 }
 
-_Machine::~_Machine() {
+Machine::~Machine() {
     delete mainWeapon;
     delete subWeapon;
-    _ParticlePool::release(particles);
+    ParticlePool::release(particles);
 }
 
-void _Machine::update() {
+void Machine::update() {
     if (kind == 0) {
         return;
     }
     if (!(shape == 4 && mainWeapon == nullptr)) {
         steer();
     }
-    for (_BulletHolder* h = mainWeapon; h != nullptr; h = h->next) {
+    for (BulletHolder* h = mainWeapon; h != nullptr; h = h->next) {
         h->heading = heading;
         h->position[0] = position[0];
         h->position[1] = position[1];
@@ -55,7 +55,7 @@ void _Machine::update() {
     if (mainWeapon != nullptr) {
         mainWeapon->update();
     }
-    for (_BulletHolder* h = subWeapon; h != nullptr; h = h->next) {
+    for (BulletHolder* h = subWeapon; h != nullptr; h = h->next) {
         h->heading = heading;
         h->position[0] = position[0];
         h->position[1] = position[1];
@@ -65,7 +65,7 @@ void _Machine::update() {
         subWeapon->update();
     }
     collectItems();
-    _Camera* camera = theGame->camera;
+    Camera* camera = theGame->camera;
     if (planarDistance(camera->position, position[0], position[1]) < 960.0f / camera->zoom) {
         emitDamageEffects();
     }
@@ -101,7 +101,7 @@ void addAlong(float velocity[3], float angle, float amount) {
 
 } // namespace
 
-void _Machine::steer() {
+void Machine::steer() {
     const float h = heading;
     const bool hover = hovering;
     const int c = controls;
@@ -185,7 +185,7 @@ void _Machine::steer() {
                 activeWeapon = mainWeapon != nullptr ? mainWeapon->next : nullptr;
             }
         } else {
-            _Enemy* self = static_cast<_Enemy*>(this);
+            Enemy* self = static_cast<Enemy*>(this);
             if (fireCounter < self->fireInterval) {
                 fireCounter += 1;
                 shoot = false;

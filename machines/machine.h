@@ -1,32 +1,32 @@
 // Every flying or ground-standing vehicle: the flight model, its drawing and
-// the machine side of combat. The player and every enemy are _Machines and
+// the machine side of combat. The player and every enemy are Machines and
 // fly by the same rules; all machines are threaded into one chain by `next`.
 #pragma once
 
 #include "core/character.h"
 
-class _BulletHolder;
-class _Bullet;
-class _ParticlePool;
+class BulletHolder;
+class Bullet;
+class ParticlePool;
 
-class _Machine : public _Character {
+class Machine : public Character {
   public:
     float outline[33][3];
     int shape; // 0..4
     int flags; // spawn flags
     float scale;
     int repairFrames;
-    _BulletHolder* activeWeapon; // not owned
+    BulletHolder* activeWeapon; // not owned
     float lineColour[4];
     float fillColour[4];
     bool objective;
-    _BulletHolder* mainWeapon; // owned chain
-    _BulletHolder* subWeapon;  // owned chain
-    _Machine* next;            // machine chain, not owned
-    int kind;                  // 0 inert, 1 player, 2..15 enemy kinds
+    BulletHolder* mainWeapon; // owned chain
+    BulletHolder* subWeapon;  // owned chain
+    Machine* next;            // machine chain, not owned
+    int kind;                 // 0 inert, 1 player, 2..15 enemy kinds
     int wrecked;
-    int team;                 // 0 player's side, 1 hostile, 2 neutral
-    _ParticlePool* particles; // owned, 2048 particles
+    int team;                // 0 player's side, 1 hostile, 2 neutral
+    ParticlePool* particles; // owned, 2048 particles
     float gaugeVertices[34][3];
     float gaugeColours[34][4];
     int value;
@@ -49,8 +49,8 @@ class _Machine : public _Character {
     int fireCounter;
     bool firing;
 
-    _Machine();
-    ~_Machine(); // releases weapon chains and particle pool, then the model
+    Machine();
+    ~Machine(); // releases weapon chains and particle pool, then the model
 
     // Flight (machine.cpp)
     void update();
@@ -64,7 +64,7 @@ class _Machine : public _Character {
     void drawWeapons();
 
     // Combat (combat.cpp)
-    void takeHit(_Bullet* bullet);
+    void takeHit(Bullet* bullet);
     void collectItems();
     void emitDamageEffects(); // update step 6
     void repairStep();        // update step 11
@@ -76,7 +76,7 @@ class _Machine : public _Character {
     void setTeam(int team);
 
     // Targeting (enemy_ai.cpp)
-    _Machine* findTarget();
+    Machine* findTarget();
 };
 
 // v approaches t by step s without overshooting.

@@ -31,13 +31,13 @@ float clampF(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-bool isGroundObject(const _Machine* m) {
+bool isGroundObject(const Machine* m) {
     return (m->flags & 32) != 0;
 }
 
 } // namespace
 
-void _Machine::rebuildModel() {
+void Machine::rebuildModel() {
     releaseModel();
     allocateModel(10, 11);
     for (int i = 0; i < 10; ++i) {
@@ -106,7 +106,7 @@ void _Machine::rebuildModel() {
     buildGauge();
 }
 
-void _Machine::buildGauge() {
+void Machine::buildGauge() {
     // No hit points to measure against: show an empty gauge instead of 0/0.
     float c = maxHp > 0 ? static_cast<float>(hp) / static_cast<float>(maxHp) : 0.0f;
     gaugeVertices[0][0] = 0.0f;
@@ -127,11 +127,11 @@ void _Machine::buildGauge() {
     gaugeColours[0][3] = 0.0f;
 }
 
-void _Machine::draw() {
+void Machine::draw() {
     drawChain(false, false);
 }
 
-void _Machine::drawChain(bool radar, bool groundPass) {
+void Machine::drawChain(bool radar, bool groundPass) {
     if (groundPass && !isGroundObject(this) && kind != 0) {
         return;
     }
@@ -144,7 +144,7 @@ void _Machine::drawChain(bool radar, bool groundPass) {
     if (!groundPass && isGroundObject(this)) {
         return;
     }
-    const _Camera* camera = theGame->camera;
+    const Camera* camera = theGame->camera;
 
     if (!radar && (hitFrames != 0 || repairFrames != 0) && kind != 1) {
         glEnableClientState(GL_COLOR_ARRAY);
@@ -215,7 +215,7 @@ void _Machine::drawChain(bool radar, bool groundPass) {
     glPopMatrix();
 
     if (kind == 2 || kind == 3) {
-        _DotText* label = kind == 2 ? theGame->normalText : theGame->easyText;
+        DotText* label = kind == 2 ? theGame->normalText : theGame->easyText;
         if (label != nullptr) {
             float colour[4] = {0.9f, 0.9f, 0.9f, 0.0f};
             if (theGame->allyLost) {
@@ -231,7 +231,7 @@ void _Machine::drawChain(bool radar, bool groundPass) {
                 colour[3] = static_cast<float>(hitFrames < 30 ? hitFrames : 30) / 30.0f;
                 float u = static_cast<float>(hitFrames - 90 > 0 ? hitFrames - 90 : 0) / 30.0f;
                 float s = u * u;
-                const _Player* p = theGame->player;
+                const Player* p = theGame->player;
                 float ax = camera->position[0] + 240.0f * p->direction[0];
                 float ay = camera->position[1] + 240.0f * p->direction[1];
                 label->drawInWorld((1.0f - s) * ax + s * position[0],
@@ -245,7 +245,7 @@ void _Machine::drawChain(bool radar, bool groundPass) {
     }
 }
 
-void _Machine::drawWeapons() {
+void Machine::drawWeapons() {
     if (next != nullptr) {
         next->drawWeapons();
     }

@@ -4,13 +4,13 @@
 
 #include "machines/machine.h"
 
-class _Player : public _Machine {
+class Player : public Machine {
   public:
     int fuel;       // frames
     int fuelTarget; // frames
     int maxFuel;    // frames
     int lastHitPower;
 
-    _Player();
+    Player();
     void fly();
 };

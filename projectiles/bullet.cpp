@@ -34,20 +34,20 @@ const BulletKind& kindOf(int type) {
 
 } // namespace
 
-_Bullet::_Bullet()
+Bullet::Bullet()
     : life(0), lifeLeft(0), active(0), speed(0), power(20), target(nullptr), turnRate(0) {
     radius = 5.0f;
 }
 
-_BulletHolder::_BulletHolder(int slots)
+BulletHolder::BulletHolder(int slots)
     : lineVertexCount(0), lineVertices(nullptr), lineColours(nullptr), lineIndexCount(0),
       lineIndices(nullptr), showRangeLine(false), slotCount(slots > 0 ? slots : 0),
-      bullets(new _Bullet[slotCount]), next(nullptr), owner(nullptr), team(2),
+      bullets(new Bullet[slotCount]), next(nullptr), owner(nullptr), team(2),
       bulletType(2), colour{0, 0, 0, 0}, cooldown(0), burstCount(0), heat(0) {
     rebuildModel();
 }
 
-_BulletHolder::~_BulletHolder() {
+BulletHolder::~BulletHolder() {
     delete next;
     delete[] lineVertices;
     delete[] lineColours;
@@ -55,14 +55,14 @@ _BulletHolder::~_BulletHolder() {
     delete[] bullets;
 }
 
-void _BulletHolder::setBulletType(int type) {
+void BulletHolder::setBulletType(int type) {
     bulletType = type;
     configurePrototype();
     rebuildModel();
     buildRangeLine();
 }
 
-void _BulletHolder::configurePrototype() {
+void BulletHolder::configurePrototype() {
     showRangeLine = false;
     const BulletKind& k = kindOf(bulletType);
     prototype.speed = k.speed;
@@ -73,7 +73,7 @@ void _BulletHolder::configurePrototype() {
     showRangeLine = k.rangeLine;
 }
 
-void _BulletHolder::rebuildModel() {
+void BulletHolder::rebuildModel() {
     releaseModel();
     // The pool's current radius is scaled again on every rebuild.
     float r = slotCount > 0 ? bullets[0].radius : prototype.radius;
@@ -116,7 +116,7 @@ void _BulletHolder::rebuildModel() {
         indices[i] = order[i];
 }
 
-void _BulletHolder::buildRangeLine() {
+void BulletHolder::buildRangeLine() {
     delete[] lineVertices;
     delete[] lineColours;
     delete[] lineIndices;
@@ -179,7 +179,7 @@ void _BulletHolder::buildRangeLine() {
     }
 }
 
-void _BulletHolder::fire() {
+void BulletHolder::fire() {
     // Drawn on every call, also when the volley is refused.
     float u = static_cast<float>(rand16()) / 65536.0f;
     float spread = (2.0f * u - 1.0f) * static_cast<float>(heat) / 1000.0f;
@@ -255,8 +255,8 @@ void _BulletHolder::fire() {
         shortWait = 6, longWait = 24, heatAdded = 50;
         break;
     case 10: {
-        _Machine* aim = acquireTarget(true);
-        _Bullet* b = launch(position, velocity, a);
+        Machine* aim = acquireTarget(true);
+        Bullet* b = launch(position, velocity, a);
         if (b) b->target = aim;
         burstCount = 0;
         shortWait = longWait = 120, heatAdded = 60;
@@ -271,8 +271,8 @@ void _BulletHolder::fire() {
     heat = heat + heatAdded < 1000 ? heat + heatAdded : 1000;
 }
 
-_Bullet* _BulletHolder::launch(const float pos[3], const float vel[3], float angle) {
-    _Bullet* b = nullptr;
+Bullet* BulletHolder::launch(const float pos[3], const float vel[3], float angle) {
+    Bullet* b = nullptr;
     for (int i = 0; i < slotCount; i++) {
         if (bullets[i].active == 0) {
             b = &bullets[i];
@@ -308,11 +308,10 @@ _Bullet* _BulletHolder::launch(const float pos[3], const float vel[3], float ang
     return b;
 }
 
-_Machine* _BulletHolder::acquireTarget(bool anyOther) {
-    _Machine* result = nullptr;
+Machine* BulletHolder::acquireTarget(bool anyOther) {
+    Machine* result = nullptr;
     float best = 2500.0f;
-    for (_Machine* m = theGame ? static_cast<_Machine*>(theGame->player) : nullptr; m;
-         m = m->next) {
+    for (Machine* m = theGame ? static_cast<Machine*>(theGame->player) : nullptr; m; m = m->next) {
         if (m->kind == 0 || m->kind == 2 || m->kind == 3 || m->wrecked) continue;
         if (m->team == team && team != 2) continue;
         float ox = m->position[0] - position[0];
@@ -330,7 +329,7 @@ _Machine* _BulletHolder::acquireTarget(bool anyOther) {
     return result;
 }
 
-void _BulletHolder::update() {
+void BulletHolder::update() {
     if (next) next->update();
     refreshDirection();
     if (cooldown != 0) cooldown--;
@@ -339,19 +338,19 @@ void _BulletHolder::update() {
         heat -= twice / 200 + 1;
         if (heat < 0) heat = 0;
     }
-    _Machine* first = theGame ? static_cast<_Machine*>(theGame->player) : nullptr;
+    Machine* first = theGame ? static_cast<Machine*>(theGame->player) : nullptr;
     for (int i = 0; i < slotCount; i++) {
-        _Bullet* b = &bullets[i];
+        Bullet* b = &bullets[i];
         if (!b->active) continue;
         moveBullet(b);
-        if (_Machine* t = b->target) {
+        if (Machine* t = b->target) {
             float dx = t->position[0] - b->position[0];
             float dy = t->position[1] - b->position[1];
             if (b->direction[0] * dx + b->direction[1] * dy > 0.0f) t->missileAlert = true;
         }
         // A bullet that has just spent its last frame is still tested, and it
         // keeps going after a hit so that overlapping machines all take it.
-        for (_Machine* m = first; m; m = m->next) {
+        for (Machine* m = first; m; m = m->next) {
             if (m == owner || m->wrecked || m->kind == 0) continue;
             if (m->team == team && team != 2) continue;
             if (!hitTest(b, m, b->speed)) continue;
@@ -361,8 +360,8 @@ void _BulletHolder::update() {
     }
 }
 
-void _BulletHolder::awardKill(const _Machine* victim) {
-    _Player* player = theGame->player;
+void BulletHolder::awardKill(const Machine* victim) {
+    Player* player = theGame->player;
     bool byPlayer = owner->kind == 1;
     if (byPlayer) {
         float share = static_cast<float>(player->fuel) / static_cast<float>(player->maxFuel);
@@ -379,13 +378,13 @@ void _BulletHolder::awardKill(const _Machine* victim) {
     }
 }
 
-void _BulletHolder::moveBullet(_Bullet* b) {
+void BulletHolder::moveBullet(Bullet* b) {
     float k = static_cast<float>(b->lifeLeft) / static_cast<float>(b->life);
     if (b->turnRate != 0.0f) {
         // A missile rests in its first frame and reaches full speed after
         // 30 % of its life.
         float e = k > 0.7f ? (1.0f - k) * 3.3333333f : 1.0f;
-        if (_Machine* t = b->target) {
+        if (Machine* t = b->target) {
             if (e > 0.0f) {
                 float d = planarDistance(b->position, t->position[0], t->position[1]);
                 float tau = d / (b->speed * e);
@@ -414,7 +413,7 @@ void _BulletHolder::moveBullet(_Bullet* b) {
     if (b->lifeLeft <= 0) b->active = 0;
 }
 
-bool _BulletHolder::hitTest(const _Bullet* b, const _Machine* m, float reach) const {
+bool BulletHolder::hitTest(const Bullet* b, const Machine* m, float reach) const {
     float r = b->radius + m->radius;
     float ox = m->position[0] - b->position[0];
     float oy = m->position[1] - b->position[1];
@@ -424,12 +423,12 @@ bool _BulletHolder::hitTest(const _Bullet* b, const _Machine* m, float reach) co
     return -r <= f && f <= reach + r && absF(l) < r;
 }
 
-void _BulletHolder::draw() {
+void BulletHolder::draw() {
     if (next) next->draw();
     glVertexPointer(3, GL_FLOAT, 0, vertices);
     glColor4fv(colour);
     for (int i = 0; i < slotCount; i++) {
-        const _Bullet& b = bullets[i];
+        const Bullet& b = bullets[i];
         if (b.active != 1) continue;
         glPushMatrix();
         glTranslatef(b.position[0], b.position[1], b.position[2]);
@@ -439,7 +438,7 @@ void _BulletHolder::draw() {
     }
 }
 
-void _BulletHolder::drawRangeLine() {
+void BulletHolder::drawRangeLine() {
     if (!showRangeLine) return;
     glVertexPointer(3, GL_FLOAT, 0, lineVertices);
     glEnableClientState(GL_COLOR_ARRAY);

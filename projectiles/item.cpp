@@ -2,19 +2,19 @@
 
 #include "text/dot_text.h"
 
-_Item::_Item() : label(new _DotText()), active(0), next(nullptr) {
+Item::Item() : label(new DotText()), active(0), next(nullptr) {
     label->build("S", 1, 0.0f);
 }
 
-_Item::~_Item() {
+Item::~Item() {
     delete label;
 }
 
-void _Item::addItem(float x, float y, float z) {
-    _Item* last = this;
+void Item::addItem(float x, float y, float z) {
+    Item* last = this;
     while (last->next)
         last = last->next;
-    _Item* item = new _Item();
+    Item* item = new Item();
     item->active = 1;
     item->position[0] = x;
     item->position[1] = y;
@@ -24,26 +24,26 @@ void _Item::addItem(float x, float y, float z) {
 }
 
 // Tail first, so one call on the head removes every taken item.
-void _Item::pruneItems() {
+void Item::pruneItems() {
     if (next) next->pruneItems();
     if (next && !next->active) removeNext();
 }
 
-void _Item::removeNext() {
+void Item::removeNext() {
     if (!next) return;
-    _Item* gone = next;
+    Item* gone = next;
     next = gone->next;
     delete gone;
 }
 
-void _Item::destroyChain() {
+void Item::destroyChain() {
     if (!next) return;
     next->destroyChain();
     delete next;
     next = nullptr;
 }
 
-void _Item::draw() {
+void Item::draw() {
     if (next) next->draw();
     if (!active) return;
     static const float kColour[4] = {0.0f, 0.8f, 0.9f, 1.0f};

@@ -4,16 +4,16 @@
 
 #include "core/character.h"
 
-class _DotText;
+class DotText;
 
-class _Item : public _Character {
+class Item : public Character {
   public:
-    _DotText* label; // owned, "S"
+    DotText* label; // owned, "S"
     int active;
-    _Item* next; // owned
+    Item* next; // owned
 
-    _Item();
-    ~_Item();
+    Item();
+    ~Item();
     void addItem(float x, float y, float z);
     void pruneItems();
     void removeNext();

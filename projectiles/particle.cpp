@@ -10,21 +10,21 @@
 #include "core/character.h"
 #include "core/display.h"
 
-_ParticlePool::_ParticlePool()
+ParticlePool::ParticlePool()
     : cursor(0), highWater(0), nextFree(nullptr), reserved(false), slots{} {}
 
-_ParticlePool::_ParticlePool(OnZeroPages)
+ParticlePool::ParticlePool(OnZeroPages)
     : cursor(0), highWater(0), nextFree(nullptr), reserved(true) {}
 
 namespace {
 // Clean pools waiting for a machine. Pools made on the heap are freed when
 // the program ends; the reserve's mappings last as long as the process.
 struct FreePools {
-    _ParticlePool* head = nullptr;
+    ParticlePool* head = nullptr;
     int count = 0;
     ~FreePools() {
         while (head) {
-            _ParticlePool* next = head->nextFree;
+            ParticlePool* next = head->nextFree;
             if (!head->reserved) delete head;
             head = next;
         }
@@ -34,7 +34,7 @@ struct FreePools {
 // The clean pool's whole pages after its counters go back to the kernel,
 // which hands them out zeroed again when a later machine writes to them: the
 // resident memory follows the pools in use, not every pool ever used.
-void giveBackPages(_ParticlePool* pool) {
+void giveBackPages(ParticlePool* pool) {
     static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = reinterpret_cast<uintptr_t>(pool->slots);
     const uintptr_t end = reinterpret_cast<uintptr_t>(pool + 1);
@@ -43,23 +43,23 @@ void giveBackPages(_ParticlePool* pool) {
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
-void pushFree(_ParticlePool* pool) {
+void pushFree(ParticlePool* pool) {
     pool->nextFree = freePools.head;
     freePools.head = pool;
     ++freePools.count;
 }
 } // namespace
 
-_ParticlePool* _ParticlePool::acquire() {
-    _ParticlePool* pool = freePools.head;
-    if (!pool) return new _ParticlePool();
+ParticlePool* ParticlePool::acquire() {
+    ParticlePool* pool = freePools.head;
+    if (!pool) return new ParticlePool();
     freePools.head = pool->nextFree;
     --freePools.count;
     pool->nextFree = nullptr;
     return pool;
 }
 
-void _ParticlePool::release(_ParticlePool* pool) {
+void ParticlePool::release(ParticlePool* pool) {
     if (!pool) return;
     const bool written = pool->highWater > 0;
     pool->makeClean();
@@ -67,37 +67,37 @@ void _ParticlePool::release(_ParticlePool* pool) {
     pushFree(pool);
 }
 
-void _ParticlePool::reserve(int count) {
+void ParticlePool::reserve(int count) {
     const int missing = count - freePools.count;
     if (missing <= 0) return;
     // Anonymous pages read as zero and take no memory until written, so the
     // pools are clean without a single store to their arrays.
-    const size_t bytes = sizeof(_ParticlePool) * static_cast<size_t>(missing);
+    const size_t bytes = sizeof(ParticlePool) * static_cast<size_t>(missing);
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (pages == MAP_FAILED) {
         while (freePools.count < count)
-            pushFree(new _ParticlePool());
+            pushFree(new ParticlePool());
         return;
     }
-    auto* pools = static_cast<_ParticlePool*>(pages);
+    auto* pools = static_cast<ParticlePool*>(pages);
     for (int i = 0; i < missing; ++i)
-        pushFree(new (&pools[i]) _ParticlePool(OnZeroPages{}));
+        pushFree(new (&pools[i]) ParticlePool(OnZeroPages{}));
 }
 
 // Only slots below the high-water mark can differ from a new pool.
-void _ParticlePool::makeClean() {
+void ParticlePool::makeClean() {
     const size_t used = static_cast<size_t>(highWater);
-    std::memset(slots, 0, used * sizeof(_Particle));
+    std::memset(slots, 0, used * sizeof(Particle));
     cursor = 0;
     highWater = 0;
 }
 
 // The z components are accepted for symmetry with the other effects but
 // particles always live on the ground plane.
-void _ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRadius, float vx,
-                         float vy, float /*vz*/, float speedSpread, float size, int life, float r,
-                         float g, float b, float a) {
+void ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRadius, float vx,
+                        float vy, float /*vz*/, float speedSpread, float size, int life, float r,
+                        float g, float b, float a) {
     for (int n = 0; n < count; ++n) {
         // Only slots from the cursor onwards are searched; the cursor wraps
         // by single steps, so free slots below it wait their turn.
@@ -112,7 +112,7 @@ void _ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRa
         float u3 = static_cast<float>(rand16()) / 65536.0f;
         float u4 = static_cast<float>(rand16()) / 65536.0f;
 
-        _Particle& p = slots[slot];
+        Particle& p = slots[slot];
         float a1 = u1 * 2.0f * 3.141592f;
         float r1 = u2 * spawnRadius;
         p.position[0] = x + cosF(a1) * r1;
@@ -135,9 +135,9 @@ void _ParticlePool::emit(int count, float x, float y, float /*z*/, float spawnRa
     }
 }
 
-void _ParticlePool::update() {
+void ParticlePool::update() {
     for (int i = 0; i < highWater; ++i) {
-        _Particle& p = slots[i];
+        Particle& p = slots[i];
         if (p.lifeLeft == 0) continue;
         p.lifeLeft -= 1;
         p.position[0] += p.velocity[0];
@@ -149,7 +149,7 @@ void _ParticlePool::update() {
 namespace {
 // The slots of one draw call. GL reads client arrays during the call, so
 // every pool's drawing shares this one.
-uint16_t batchIndices[_ParticlePool::kSlots];
+uint16_t batchIndices[ParticlePool::kSlots];
 
 // Point size is half the particle's size, in pixels.
 void flushBatch(float size, const uint16_t* indices, int count) {
@@ -158,17 +158,17 @@ void flushBatch(float size, const uint16_t* indices, int count) {
 }
 } // namespace
 
-void _ParticlePool::draw() {
+void ParticlePool::draw() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(_Particle), slots[0].position);
-    glColorPointer(4, GL_FLOAT, sizeof(_Particle), slots[0].shown);
+    glVertexPointer(2, GL_FLOAT, sizeof(Particle), slots[0].position);
+    glColorPointer(4, GL_FLOAT, sizeof(Particle), slots[0].shown);
 
     // One draw call per run of equal sizes in slot order.
     float size = 1.0f;
     int batch = 0;
     for (int i = 0; i < highWater; ++i) {
-        const _Particle& p = slots[i];
+        const Particle& p = slots[i];
         if (p.lifeLeft == 0) continue;
         if (p.radius != size) {
             if (batch != 0) flushBatch(size, batchIndices, batch);

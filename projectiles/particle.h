@@ -8,7 +8,7 @@
 // One point on the ground plane. A plain record without constructor, so that
 // a pool's slots cost nothing until they are first written. GL draws straight
 // from the records (strided arrays), so a slot's pages are all it costs.
-class _Particle {
+class Particle {
   public:
     float position[2]; // x, y: particles live at z = 0, which GL supplies
     // The colour drawn: r, g, b, and the alpha faded by the life left. The
@@ -21,25 +21,25 @@ class _Particle {
     int life;     // frames
     int lifeLeft; // frames, 0 = free slot
 };
-static_assert(sizeof(_Particle) == 48);
+static_assert(sizeof(Particle) == 48);
 
-class _ParticlePool {
+class ParticlePool {
   public:
     static constexpr int kSlots = 2048;
     // The counters come first, so a reserved pool that is never emitted into
     // keeps only its first page resident.
     int cursor;
     int highWater; // slots from here on have not been used since the pool was made clean
-    _ParticlePool* nextFree;
+    ParticlePool* nextFree;
     bool reserved; // lives in the reserve's pages: never deleted
-    _Particle slots[kSlots];
+    Particle slots[kSlots];
 
     // Every slot free and zeroed.
-    _ParticlePool();
+    ParticlePool();
     // A clean pool (as just constructed), from the free list when it has one.
-    static _ParticlePool* acquire();
+    static ParticlePool* acquire();
     // Back to the free list, cleaned.
-    static void release(_ParticlePool* pool);
+    static void release(ParticlePool* pool);
     // Tops the free list up to `count` pools, so that many machines can be
     // spawned later without allocating. The pools are laid out in one
     // reservation of zero pages from the kernel: only the pages a run writes
@@ -56,5 +56,5 @@ class _ParticlePool {
   private:
     struct OnZeroPages {};
     // Sets the counters only: the arrays are already zero.
-    explicit _ParticlePool(OnZeroPages);
+    explicit ParticlePool(OnZeroPages);
 };

@@ -40,12 +40,12 @@ float maxF(float a, float b) {
 
 // Points at the nearest target when no opposing machine is on the screen.
 void drawTargetArrow(const Game& game) {
-    _Player* player = game.player;
-    const _Camera* camera = game.camera;
+    Player* player = game.player;
+    const Camera* camera = game.camera;
     const float* dir = camera->direction;
     const float halfWidth = 640.0f / camera->zoom;
     const float halfHeight = 480.0f / camera->zoom;
-    for (const _Machine* m = player; m != nullptr; m = m->next) {
+    for (const Machine* m = player; m != nullptr; m = m->next) {
         if (m->kind == 0 || m->team == player->team) continue;
         const float dx = m->position[0] - camera->position[0];
         const float dy = m->position[1] - camera->position[1];
@@ -54,7 +54,7 @@ void drawTargetArrow(const Game& game) {
         if (absF(sx) < halfWidth && absF(sy) < halfHeight) return;
     }
     if (game.stagePhase <= 1) return;
-    const _Machine* target = player->findTarget();
+    const Machine* target = player->findTarget();
     if (target == nullptr) return;
 
     float n[3];
@@ -95,7 +95,7 @@ void drawTargetArrow(const Game& game) {
 }
 
 // A vertical bar at the left edge: x -0.98..-0.94, y -0.9..0.9.
-void drawFuelGauge(const _Player& player) {
+void drawFuelGauge(const Player& player) {
     const float f = static_cast<float>(player.fuel) / static_cast<float>(player.maxFuel);
     display().lineWidth(1.0f);
     glVertexPointer(3, GL_FLOAT, 0, quadVertices);
@@ -123,7 +123,7 @@ void drawFuelGauge(const _Player& player) {
 
 void drawRadar() {
     Game& game = *theGame;
-    const _Camera& camera = *game.camera;
+    const Camera& camera = *game.camera;
     const float x = camera.position[0];
     const float y = camera.position[1];
 

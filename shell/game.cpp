@@ -42,15 +42,15 @@ Game::Game()
       outOfFuelText(nullptr), gameOverText(nullptr), gameClearText(nullptr), enemyText(nullptr),
       easyText(nullptr), normalText(nullptr), scoreText(nullptr), helpShotText(nullptr),
       helpHoverText(nullptr), helpZoomText(nullptr), compassTexts{}, digitTexts{} {
-    _ParticlePool::reserve(kParticlePoolReserve);
-    sounds = new _SoundBank();
-    music = new _MusicStream(kMusicFile);
-    camera = new _Camera();
-    player = new _Player();
-    enemies = new _Enemy();
+    ParticlePool::reserve(kParticlePoolReserve);
+    sounds = new SoundBank();
+    music = new MusicStream(kMusicFile);
+    camera = new Camera();
+    player = new Player();
+    enemies = new Enemy();
     player->next = enemies;
-    field = new _Field();
-    items = new _Item();
+    field = new Field();
+    items = new Item();
     loadScores();
     saveScores();
 }
@@ -70,21 +70,21 @@ Game::~Game() {
         glDeleteTextures(1, &name);
     }
     delete[] cloudImage;
-    _DotText* texts[] = {titleText,     gameStartText, pressSpaceText, missileAlertText,
-                         outOfFuelText, gameOverText,  gameClearText,  enemyText,
-                         easyText,      normalText,    scoreText,      helpShotText,
-                         helpHoverText, helpZoomText};
-    for (_DotText* t : texts)
+    DotText* texts[] = {titleText,     gameStartText, pressSpaceText, missileAlertText,
+                        outOfFuelText, gameOverText,  gameClearText,  enemyText,
+                        easyText,      normalText,    scoreText,      helpShotText,
+                        helpHoverText, helpZoomText};
+    for (DotText* t : texts)
         delete t;
-    for (_DotText* t : compassTexts)
+    for (DotText* t : compassTexts)
         delete t;
-    for (_DotText* t : digitTexts)
+    for (DotText* t : digitTexts)
         delete t;
 }
 
 void Game::newGame() {
     delete music;
-    music = new _MusicStream(kMusicFile);
+    music = new MusicStream(kMusicFile);
     music->loopStart = 0.0;
     music->loopEnd = 52.97;
 
@@ -96,15 +96,15 @@ void Game::newGame() {
     items->destroyChain();
     delete items;
 
-    camera = new _Camera();
-    player = new _Player();
-    enemies = new _Enemy();
+    camera = new Camera();
+    player = new Player();
+    enemies = new Enemy();
     player->next = enemies;
     player->position[0] = 0.0f;
     player->position[1] = -2500.0f;
     player->position[2] = 0.0f;
-    field = new _Field(); // reseeds the shared generator: every run draws the same numbers
-    items = new _Item();
+    field = new Field(); // reseeds the shared generator: every run draws the same numbers
+    items = new Item();
 
     stateFrames = 0;
     difficulty = 0;
@@ -162,7 +162,7 @@ void Game::update() {
         ++playFrames;
         music->update();
         runStage();
-        for (_Machine* m = player; m; m = m->next)
+        for (Machine* m = player; m; m = m->next)
             m->missileAlert = false;
         handleInput();
         player->fly();

@@ -94,7 +94,7 @@ void pollPads(Game& game) {
         game.player->hovering = input.keyboardHover;
 }
 
-void rumbleForHit(const Game& game, const _Player* player, int hpBefore) {
+void rumbleForHit(const Game& game, const Player* player, int hpBefore) {
     if (pads && rumbleOnHit && game.player == player && player->hp < hpBefore && player->fuel > 0)
         pads->rumble(kRumbleMs);
 }

@@ -5,7 +5,7 @@
 
 class Game;
 class PadSource;
-class _Player;
+class Player;
 struct Settings;
 
 struct InputSources {
@@ -43,4 +43,4 @@ extern bool rumbleOnHit;
 // After an update: a rumble if `player` is still the game's player and lost
 // hit points in it with fuel left (an empty tank drains them every frame,
 // which is no hit).
-void rumbleForHit(const Game& game, const _Player* player, int hpBefore);
+void rumbleForHit(const Game& game, const Player* player, int hpBefore);

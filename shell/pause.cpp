@@ -11,7 +11,7 @@ PauseControl pauseControl;
 
 namespace {
 
-_DotText* pauseText = nullptr; // built on the first pause, kept until exit
+DotText* pauseText = nullptr; // built on the first pause, kept until exit
 
 } // namespace
 
@@ -31,7 +31,7 @@ void setPaused(Game& game, bool paused) {
     pauseControl.paused = paused;
     if (game.music) game.music->setPaused(paused);
     if (paused && !pauseText) {
-        pauseText = new _DotText;
+        pauseText = new DotText;
         pauseText->build("PAUSE", 5, 0.05f);
     }
 }
@@ -53,7 +53,7 @@ bool stepGame(Game& game) {
     if (pauseControl.paused && (game.keys & KEY_ESC)) setPaused(game, false);
     if (pauseControl.paused) return false;
 
-    const _Player* player = game.player;
+    const Player* player = game.player;
     const int hpBefore = player->hp;
     game.update();
     rumbleForHit(game, player, hpBefore);

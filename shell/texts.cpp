@@ -3,8 +3,8 @@
 
 namespace {
 
-_DotText* makeText(const char* text, int length, float spacing) {
-    _DotText* dotText = new _DotText;
+DotText* makeText(const char* text, int length, float spacing) {
+    DotText* dotText = new DotText;
     dotText->build(text, length, spacing);
     return dotText;
 }

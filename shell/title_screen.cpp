@@ -38,7 +38,7 @@ void drawTitleScreen() {
         const float column = static_cast<float>(i / 2);
         const float y = -0.7f - static_cast<float>(i % 2) * 0.1f;
         const float* colour = (i % 2 == 0) ? plainRun : allyLostRun;
-        _DotText* label = i < 2 ? game->easyText : game->normalText;
+        DotText* label = i < 2 ? game->easyText : game->normalText;
         if (label) label->draw2D(column - 0.75f, y, 0.03f, 1.0f, colour);
         const float d = static_cast<float>(digitCount(best));
         drawNumber(best, column - (d * 0.03f + 0.1f), y, 0.03f, 0.2f, 1.0f, colour);

@@ -60,11 +60,11 @@ class Weapons : public ::testing::Test {
     Game* game = arena.game;
     const float zero[3] = {0, 0, 0};
 
-    void clearBullets(_BulletHolder* h) {
+    void clearBullets(BulletHolder* h) {
         for (int i = 0; i < h->slotCount; i++)
             h->bullets[i].active = 0;
     }
-    std::vector<float> volleyOffsets(const _BulletHolder* h) {
+    std::vector<float> volleyOffsets(const BulletHolder* h) {
         std::vector<float> out;
         for (int i = 0; i < h->slotCount; i++)
             if (h->bullets[i].active) out.push_back(h->bullets[i].heading - h->heading);
@@ -103,7 +103,7 @@ TEST_F(Weapons, EveryTypeFiresItsVolleyAndPacesItsBursts) {
     const float a = 30.0f;
     for (const VolleyCase& c : cases) {
         SCOPED_TRACE(c.type);
-        _BulletHolder* h = arena.addHolder(20, c.type, 0, game->player, a);
+        BulletHolder* h = arena.addHolder(20, c.type, 0, game->player, a);
         for (int volley = 1; volley <= c.period + 1; volley++) {
             SCOPED_TRACE(volley);
             clearBullets(h);
@@ -119,7 +119,7 @@ TEST_F(Weapons, EveryTypeFiresItsVolleyAndPacesItsBursts) {
             EXPECT_EQ(h->burstCount, volley % c.period);
             EXPECT_EQ(h->cooldown, h->burstCount != 0 ? c.shortWait : c.longWait);
             EXPECT_EQ(h->heat, c.heatAdded);
-            const _Bullet& b = h->bullets[0];
+            const Bullet& b = h->bullets[0];
             EXPECT_EQ(b.power, c.power);
             EXPECT_EQ(b.life, c.life);
             EXPECT_EQ(b.lifeLeft, c.life);
@@ -129,7 +129,7 @@ TEST_F(Weapons, EveryTypeFiresItsVolleyAndPacesItsBursts) {
 }
 
 TEST_F(Weapons, TwinGunFiresFromTwentyUnitsEitherSide) {
-    _BulletHolder* h = arena.addHolder(10, 6, 0, game->player, 30.0f);
+    BulletHolder* h = arena.addHolder(10, 6, 0, game->player, 30.0f);
     h->position[0] = 100;
     h->position[1] = 200;
     h->fire();
@@ -143,7 +143,7 @@ TEST_F(Weapons, TwinGunFiresFromTwentyUnitsEitherSide) {
 }
 
 TEST_F(Weapons, UnknownTypeFiresNothingAndRefusedVolleysStillDrawARandomNumber) {
-    _BulletHolder* h = arena.addHolder(10, 11, 0, game->player);
+    BulletHolder* h = arena.addHolder(10, 11, 0, game->player);
     h->burstCount = 2;
     h->fire();
     EXPECT_EQ(arena.activeBullets(h), 0);
@@ -161,7 +161,7 @@ TEST_F(Weapons, UnknownTypeFiresNothingAndRefusedVolleysStillDrawARandomNumber) 
 }
 
 TEST_F(Weapons, HeatDecaysFasterWhenHot) {
-    _BulletHolder* h = arena.addHolder(10, 2, 0, game->player);
+    BulletHolder* h = arena.addHolder(10, 2, 0, game->player);
     const struct {
         int from, to;
     } steps[] = {{1000, 994}, {500, 494}, {499, 494}, {100, 98}, {99, 98}, {1, 0}};
@@ -188,9 +188,9 @@ TEST_F(Weapons, LaunchPowerFallsWithHeatButKeepsItsSign) {
     } cases[] = {{1, 0, 15},  {1, 200, 12}, {8, 500, 37},  {8, 1000, 1},
                  {2, 999, 1}, {10, 0, -2},  {10, 400, -1}, {10, 1000, -1}};
     for (auto c : cases) {
-        _BulletHolder* h = arena.addHolder(4, c.type, 0, game->player);
+        BulletHolder* h = arena.addHolder(4, c.type, 0, game->player);
         h->heat = c.heat;
-        _Bullet* b = h->launch(h->position, zero, 0.0f);
+        Bullet* b = h->launch(h->position, zero, 0.0f);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->power, c.power) << "type " << c.type << " heat " << c.heat;
     }
@@ -202,7 +202,7 @@ TEST_F(Weapons, SpreadAtFullHeatIsOneDegreeForType3AndHalfForType2) {
         float limit;
     } cases[] = {{3, 1.0f}, {2, 0.5f}};
     for (auto c : cases) {
-        _BulletHolder* h = arena.addHolder(4, c.type, 0, game->player, 45.0f);
+        BulletHolder* h = arena.addHolder(4, c.type, 0, game->player, 45.0f);
         float widest = 0;
         for (int i = 0; i < 400; i++) {
             clearBullets(h);
@@ -218,7 +218,7 @@ TEST_F(Weapons, SpreadAtFullHeatIsOneDegreeForType3AndHalfForType2) {
 }
 
 TEST_F(Weapons, FullPoolLosesBulletsButCountersAdvance) {
-    _BulletHolder* h = arena.addHolder(3, 1, 0, game->player, 0.0f);
+    BulletHolder* h = arena.addHolder(3, 1, 0, game->player, 0.0f);
     h->fire();
     std::vector<float> got = volleyOffsets(h);
     ASSERT_EQ(got.size(), 3u);
@@ -236,8 +236,8 @@ TEST_F(Weapons, FullPoolLosesBulletsButCountersAdvance) {
     EXPECT_EQ(h->cooldown, 6);
     EXPECT_EQ(h->heat, 100);
 
-    _BulletHolder* repair = arena.addHolder(1, 10, 0, game->player);
-    _Machine* other = arena.addMachine(4, 1, 500, 0);
+    BulletHolder* repair = arena.addHolder(1, 10, 0, game->player);
+    Machine* other = arena.addMachine(4, 1, 500, 0);
     (void)other;
     repair->fire();
     ASSERT_EQ(repair->bullets[0].target, other);
@@ -249,9 +249,9 @@ TEST_F(Weapons, FullPoolLosesBulletsButCountersAdvance) {
 }
 
 TEST_F(Weapons, MissileRestsInItsFirstFrameAndTurnsHardestAtThirtyPercentOfLife) {
-    _BulletHolder* h = arena.addHolder(1, 4, 0, game->player, 0.0f);
-    _Machine* t = arena.addMachine(4, 1, 0, 50000);
-    _Bullet* b = h->launch(h->position, zero, 0.0f);
+    BulletHolder* h = arena.addHolder(1, 4, 0, game->player, 0.0f);
+    Machine* t = arena.addMachine(4, 1, 0, 50000);
+    Bullet* b = h->launch(h->position, zero, 0.0f);
     ASSERT_NE(b, nullptr);
     b->target = t; // far off to the left, so it turns left every frame
     h->update();
@@ -292,25 +292,25 @@ TEST_F(Weapons, AcquireTargetPicksTheNearestInsideTheForwardCone) {
     };
     for (auto c : cases) {
         MachineArena local;
-        _BulletHolder* h = local.addHolder(4, 4, 0, local.game->player, 0.0f);
-        _Machine* m = local.addMachine(4, 1, c.x, c.y);
+        BulletHolder* h = local.addHolder(4, 4, 0, local.game->player, 0.0f);
+        Machine* m = local.addMachine(4, 1, c.x, c.y);
         EXPECT_EQ(h->acquireTarget(false) == m, c.chosen) << c.x << ", " << c.y;
     }
 
-    _BulletHolder* h = arena.addHolder(4, 4, 0, game->player, 0.0f);
-    _Machine* wreck = arena.addMachine(4, 1, 300, 0);
+    BulletHolder* h = arena.addHolder(4, 4, 0, game->player, 0.0f);
+    Machine* wreck = arena.addMachine(4, 1, 300, 0);
     wreck->wrecked = 1;
     arena.addMachine(2, 1, 310, 0); // difficulty targets are never chosen
     arena.addMachine(4, 0, 320, 0); // own team
-    _Machine* far = arena.addMachine(4, 1, 900, 0);
-    _Machine* near = arena.addMachine(4, 2, 600, 0);
-    _Machine* tie = arena.addMachine(4, 1, 600, 0);
+    Machine* far = arena.addMachine(4, 1, 900, 0);
+    Machine* near = arena.addMachine(4, 2, 600, 0);
+    Machine* tie = arena.addMachine(4, 1, 600, 0);
     EXPECT_EQ(h->acquireTarget(false), near); // nearest; on a tie the earlier stays
     (void)far;
     (void)tie;
 
     // Any other: the last eligible machine in chain order, cone or not.
-    _Machine* behind = arena.addMachine(4, 1, -5000, 0);
+    Machine* behind = arena.addMachine(4, 1, -5000, 0);
     EXPECT_EQ(h->acquireTarget(true), behind);
     h->owner = behind;
     EXPECT_EQ(h->acquireTarget(true), tie);
@@ -325,7 +325,7 @@ TEST_F(Weapons, BulletModelsScaleThePoolRadiusOnEveryRebuild) {
         {5, 10, 40, 8},   {8, 80, 80, 64}, {10, 5, 10, 4},
     };
     for (auto c : cases) {
-        _BulletHolder* h = arena.addHolder(3, c.type, 0, game->player);
+        BulletHolder* h = arena.addHolder(3, c.type, 0, game->player);
         EXPECT_FLOAT_EQ(h->radius, c.radius) << c.type;
         EXPECT_FLOAT_EQ(h->bullets[2].radius, c.radius) << c.type;
         ASSERT_EQ(h->vertexCount, 5);
@@ -336,7 +336,7 @@ TEST_F(Weapons, BulletModelsScaleThePoolRadiusOnEveryRebuild) {
         EXPECT_EQ(h->indices[5], 0);
     }
     // The factor applies again on each call, as when the stage changes a type.
-    _BulletHolder* h = arena.addHolder(3, 4, 0, game->player);
+    BulletHolder* h = arena.addHolder(3, 4, 0, game->player);
     h->setBulletType(4);
     EXPECT_FLOAT_EQ(h->bullets[0].radius, 20.0f);
     h->setBulletType(2);
@@ -344,14 +344,14 @@ TEST_F(Weapons, BulletModelsScaleThePoolRadiusOnEveryRebuild) {
 }
 
 TEST_F(Weapons, RangeLinesSpanTheBulletsReach) {
-    _BulletHolder* gun = arena.addHolder(1, 2, 0, game->player);
+    BulletHolder* gun = arena.addHolder(1, 2, 0, game->player);
     ASSERT_EQ(gun->lineVertexCount, 3);
     EXPECT_FLOAT_EQ(gun->lineVertices[3], 54 * 50.0f);
     EXPECT_FLOAT_EQ(gun->lineVertices[6], 60 * 50.0f);
     EXPECT_FLOAT_EQ(gun->lineColours[2], 0.8f); // the blue line of the long gun
     EXPECT_FLOAT_EQ(gun->lineColours[11], 0.0f);
 
-    _BulletHolder* twin = arena.addHolder(1, 6, 0, game->player);
+    BulletHolder* twin = arena.addHolder(1, 6, 0, game->player);
     ASSERT_EQ(twin->lineVertexCount, 6);
     ASSERT_EQ(twin->lineIndexCount, 6);
     const uint16_t order[6] = {0, 1, 2, 5, 4, 3};
@@ -377,14 +377,14 @@ TEST_F(Weapons, FiringFlyingAndHittingNeverAllocate) {
 #ifndef KESTRO_COUNTS_ALLOCATIONS
     GTEST_SKIP() << "allocations are counted only without AddressSanitizer";
 #endif
-    _Player* p = game->player;
+    Player* p = game->player;
     p->position[1] = 0;
     p->heading = 0;
-    _Machine* m = arena.addMachine(4, 1, 300, 0);
+    Machine* m = arena.addMachine(4, 1, 300, 0);
     m->hp = m->maxHp = 1000000;
-    _Machine* ally = arena.addMachine(4, 0, 600, 0);
+    Machine* ally = arena.addMachine(4, 0, 600, 0);
     long probe = allocations.load();
-    _BulletHolder* fan = arena.addHolder(100, 9, 1, ally, 180.0f);
+    BulletHolder* fan = arena.addHolder(100, 9, 1, ally, 180.0f);
     ASSERT_GT(allocations.load(), probe); // the counter sees the pool being made
     long before = allocations.load();
     for (int frame = 0; frame < 300; frame++) {
@@ -398,11 +398,11 @@ TEST_F(Weapons, FiringFlyingAndHittingNeverAllocate) {
 }
 
 TEST_F(Weapons, HitTestSweepsTheNextFrameOfFlight) {
-    _BulletHolder* h = arena.addHolder(1, 2, 0, game->player); // bullet radius 5
-    _Bullet* b = &h->bullets[0];
+    BulletHolder* h = arena.addHolder(1, 2, 0, game->player); // bullet radius 5
+    Bullet* b = &h->bullets[0];
     b->heading = 0;
     b->refreshDirection();
-    _Machine* m = arena.addMachine(4, 1, 0, 0, 20); // R = 25
+    Machine* m = arena.addMachine(4, 1, 0, 0, 20); // R = 25
     const struct {
         float x, y, reach;
         bool hit;
@@ -420,10 +420,10 @@ TEST_F(Weapons, HitTestSweepsTheNextFrameOfFlight) {
 }
 
 TEST_F(Weapons, BulletOnItsLastFrameStillHitsAndOneBulletHitsEveryOverlappingMachine) {
-    _BulletHolder* h = arena.addHolder(4, 2, 0, game->player, 0.0f);
-    _Machine* a = arena.addMachine(4, 1, 60, 0);
-    _Machine* b = arena.addMachine(4, 1, 70, 5);
-    _Bullet* shot = h->launch(h->position, zero, 0.0f);
+    BulletHolder* h = arena.addHolder(4, 2, 0, game->player, 0.0f);
+    Machine* a = arena.addMachine(4, 1, 60, 0);
+    Machine* b = arena.addMachine(4, 1, 70, 5);
+    Bullet* shot = h->launch(h->position, zero, 0.0f);
     shot->lifeLeft = 1;
     h->update();
     EXPECT_EQ(shot->active, 0);
@@ -435,9 +435,9 @@ TEST_F(Weapons, HoldersHitOtherTeamsAndNeutralsHitEveryoneButTheirOwner) {
     for (int holderTeam = 0; holderTeam < 3; holderTeam++) {
         for (int machineTeam = 0; machineTeam < 3; machineTeam++) {
             MachineArena local;
-            _Machine* owner = local.addMachine(4, holderTeam, 60, -5);
-            _Machine* m = local.addMachine(4, machineTeam, 60, 5);
-            _BulletHolder* h = local.addHolder(4, 2, holderTeam, owner, 0.0f);
+            Machine* owner = local.addMachine(4, holderTeam, 60, -5);
+            Machine* m = local.addMachine(4, machineTeam, 60, 5);
+            BulletHolder* h = local.addHolder(4, 2, holderTeam, owner, 0.0f);
             h->launch(h->position, zero, 0.0f);
             h->update();
             bool hit = m->hp < 500;
@@ -472,11 +472,11 @@ TEST_F(Weapons, KillAwardDependsOnTheShooterAndTheDifficulty) {
         g->difficulty = c.difficulty;
         g->player->fuel = 2700;
         g->player->fuelTarget = c.fuelTarget;
-        _Machine* owner = c.byPlayer ? g->player : local.addMachine(4, c.ownerTeam, 0, -300);
-        _Machine* victim = local.addMachine(c.victimKind, c.ownerTeam == 1 ? 0 : 1, 60, 0);
+        Machine* owner = c.byPlayer ? g->player : local.addMachine(4, c.ownerTeam, 0, -300);
+        Machine* victim = local.addMachine(c.victimKind, c.ownerTeam == 1 ? 0 : 1, 60, 0);
         victim->hp = 1;
         victim->value = c.value;
-        _BulletHolder* h = local.addHolder(4, 2, c.ownerTeam, owner, 0.0f);
+        BulletHolder* h = local.addHolder(4, 2, c.ownerTeam, owner, 0.0f);
         h->launch(h->position, zero, 0.0f);
         h->update();
         ASSERT_EQ(victim->wrecked, 1) << c.name;
@@ -486,9 +486,9 @@ TEST_F(Weapons, KillAwardDependsOnTheShooterAndTheDifficulty) {
 }
 
 TEST_F(Weapons, MissileAlertOnlyWhileTheTargetIsAhead) {
-    _BulletHolder* h = arena.addHolder(2, 10, 0, game->player, 0.0f);
-    _Machine* ahead = arena.addMachine(4, 1, 3000, 0);
-    _Machine* behind = arena.addMachine(4, 1, -3000, 0);
+    BulletHolder* h = arena.addHolder(2, 10, 0, game->player, 0.0f);
+    Machine* ahead = arena.addMachine(4, 1, 3000, 0);
+    Machine* behind = arena.addMachine(4, 1, -3000, 0);
     h->launch(h->position, zero, 0.0f)->target = ahead;
     h->launch(h->position, zero, 0.0f)->target = behind;
     h->update();
@@ -501,13 +501,13 @@ TEST_F(Weapons, MissileAlertOnlyWhileTheTargetIsAhead) {
 // repair shot (60 frames) dies before its wrecked target (120 frames).
 TEST_F(Weapons, TargetsOutliveNoBulletThatPointsAtThem) {
     game->player->next = game->enemies;
-    _Enemy* e = game->enemies->spawn(game->player, 4, 0, 1, 0, 20000, 0, 0, 0, 0, 100, 0);
+    Enemy* e = game->enemies->spawn(game->player, 4, 0, 1, 0, 20000, 0, 0, 0, 0, 100, 0);
     ASSERT_NE(e, nullptr);
-    _BulletHolder* missiles = arena.addHolder(1, 4, 0, game->player, 0.0f);
-    _BulletHolder* repair = arena.addHolder(1, 10, 0, game->player, 0.0f);
-    _Bullet* missile = missiles->launch(missiles->position, zero, 0.0f);
+    BulletHolder* missiles = arena.addHolder(1, 4, 0, game->player, 0.0f);
+    BulletHolder* repair = arena.addHolder(1, 10, 0, game->player, 0.0f);
+    Bullet* missile = missiles->launch(missiles->position, zero, 0.0f);
     missile->target = e;
-    _Bullet* shot = repair->launch(repair->position, zero, 180.0f);
+    Bullet* shot = repair->launch(repair->position, zero, 180.0f);
     shot->target = e;
 
     e->hp = 0;
@@ -559,7 +559,7 @@ class WeaponDrawing : public GlTest {
 
 TEST_F(WeaponDrawing, BulletsAreDrawnTurnedToTheirHeading) {
     worldSpan(320); // one world unit per pixel
-    _BulletHolder* h = arena.addHolder(2, 8, 0, arena.game->player);
+    BulletHolder* h = arena.addHolder(2, 8, 0, arena.game->player);
     const float red[4] = {1, 0, 0, 1};
     std::copy(red, red + 4, h->colour);
     const float along[3] = {100, 0, 0};
@@ -578,8 +578,8 @@ TEST_F(WeaponDrawing, BulletsAreDrawnTurnedToTheirHeading) {
 
 TEST_F(WeaponDrawing, RangeLineFadesAlongTheReachAndRestoresTheState) {
     worldSpan(4000); // 12.5 world units per pixel
-    _BulletHolder* cannon = arena.addHolder(1, 8, 0, arena.game->player);
-    _BulletHolder* spread = arena.addHolder(1, 1, 0, arena.game->player);
+    BulletHolder* cannon = arena.addHolder(1, 8, 0, arena.game->player);
+    BulletHolder* spread = arena.addHolder(1, 1, 0, arena.game->player);
     spread->drawRangeLine(); // no range line for the spread gun
     EXPECT_EQ(pixel(360, 240).r, 0);
     cannon->drawRangeLine();

@@ -7,13 +7,13 @@
 
 TEST(Camera, FollowsAheadOfThePlayerAndTurnsWithIt) {
     TestGame tg;
-    _Player* p = theGame->player;
+    Player* p = theGame->player;
     p->position[0] = 0.0f;
     p->position[1] = -2500.0f;
     p->position[2] = 0.0f;
     p->heading = 90.0f;
     p->refreshDirection();
-    _Camera camera;
+    Camera camera;
     camera.followPlayer();
     EXPECT_NEAR(camera.position[0], 0.0f, 1e-3);
     EXPECT_NEAR(camera.position[1], -1950.0f, 1e-3);
@@ -42,7 +42,7 @@ TEST(Camera, ZoomTogglesOncePerPress) {
         {false, 0.6f, 550.0f}, {true, 0.4f, 750.0f}, {true, 0.4f, 750.0f},  {true, 0.4f, 750.0f},
         {false, 0.4f, 750.0f}, {true, 0.6f, 550.0f}, {false, 0.6f, 550.0f}, {true, 0.4f, 750.0f},
     };
-    _Camera camera;
+    Camera camera;
     EXPECT_FLOAT_EQ(camera.zoom, 0.6f);
     EXPECT_FLOAT_EQ(camera.followDistance, 550.0f);
     int i = 0;
@@ -57,7 +57,7 @@ TEST(Camera, ZoomTogglesOncePerPress) {
 
 TEST(Camera, ShakeDrawsOnlyAfterAFreshHit) {
     TestGame tg;
-    _Player* p = theGame->player;
+    Player* p = theGame->player;
     p->lastHitPower = 20;
     for (int frames : {0, 1, 30}) {
         p->hitFrames = frames;

@@ -94,7 +94,7 @@ TEST(Helpers, ArcTangentMatchesTheDesktopLibraryBitForBit) {
 }
 
 TEST(Character, HeadingIsNeverWrappedAndDirectionFollowsIt) {
-    _Character c;
+    Character c;
     EXPECT_EQ(c.radius, 1.0f);
     EXPECT_EQ(c.vertices, nullptr);
     EXPECT_EQ(c.indices, nullptr);
@@ -105,7 +105,7 @@ TEST(Character, HeadingIsNeverWrappedAndDirectionFollowsIt) {
     EXPECT_NEAR(c.direction[1], 1.0f, 1e-6f);
     EXPECT_EQ(c.direction[2], 0.0f);
 
-    _Character d;
+    Character d;
     d.heading = 90.0f;
     d.refreshDirection();
     EXPECT_NEAR(c.direction[0], d.direction[0], 1e-5f);
@@ -113,7 +113,7 @@ TEST(Character, HeadingIsNeverWrappedAndDirectionFollowsIt) {
 }
 
 TEST(Character, ModelArraysAreReplacedAndReleased) {
-    _Character c;
+    Character c;
     c.allocateModel(10, 11);
     ASSERT_NE(c.vertices, nullptr);
     ASSERT_NE(c.indices, nullptr);

@@ -21,17 +21,17 @@ class Combat : public ::testing::Test {
   protected:
     MachineArena arena;
     Game* game = arena.game;
-    _Bullet bullet;
+    Bullet bullet;
 
     // takeHit with a bullet of the given power.
-    void hit(_Machine* m, int power) {
+    void hit(Machine* m, int power) {
         bullet.power = power;
         bullet.active = 1;
         m->takeHit(&bullet);
     }
     // The real list: the player followed by the enemy-list head.
     void useEnemyList() { game->player->next = game->enemies; }
-    _Enemy* spawnEnemy(int kind, int flags, int team, float x, float y, int hp) {
+    Enemy* spawnEnemy(int kind, int flags, int team, float x, float y, int hp) {
         return game->enemies->spawn(game->player, kind, flags, team, x, y, 0, 5, 2.0f, 0, hp, 0);
     }
 };
@@ -45,7 +45,7 @@ TEST_F(Combat, DamageIsTruncatedWithAMinimumOfOneAndShieldsBlockIt) {
         {0.01f, 0, 500, 15, 499}, {1.0f, 5, 500, 75, 500}, {1.0f, 0, 10, 20, 0},
     };
     for (auto c : cases) {
-        _Machine* m = arena.addMachine(4, 1, 0, 0);
+        Machine* m = arena.addMachine(4, 1, 0, 0);
         m->damageFactor = c.damageFactor;
         m->shieldFrames = c.shield;
         m->hp = c.hp;
@@ -63,7 +63,7 @@ TEST_F(Combat, ArmourWeakensEverySurvivedHit) {
         float factorAfterOne;
     } cases[] = {{0, 1.0f}, {2, 0.9f}, {4, 0.8f}, {8, 0.5f}, {6, 0.9f}, {12, 0.8f}};
     for (auto c : cases) {
-        _Machine* m = arena.addMachine(4, 1, 0, 0);
+        Machine* m = arena.addMachine(4, 1, 0, 0);
         m->flags = c.flags;
         hit(m, 15);
         EXPECT_FLOAT_EQ(m->damageFactor, c.factorAfterOne) << "flags " << c.flags;
@@ -71,7 +71,7 @@ TEST_F(Combat, ArmourWeakensEverySurvivedHit) {
 
     // Paced enemies: three hits in quick succession leave 1/8, and a power-15
     // bullet then deals the minimum of 1.
-    _Machine* m = arena.addMachine(4, 1, 0, 0);
+    Machine* m = arena.addMachine(4, 1, 0, 0);
     m->flags = 8;
     for (int i = 0; i < 3; i++)
         hit(m, 15);
@@ -81,7 +81,7 @@ TEST_F(Combat, ArmourWeakensEverySurvivedHit) {
     EXPECT_EQ(m->hp, before - 1);
 
     // A shielded machine takes nothing but still flashes and hardens.
-    _Machine* s = arena.addMachine(4, 1, 0, 0);
+    Machine* s = arena.addMachine(4, 1, 0, 0);
     s->flags = 8;
     s->shieldFrames = 100;
     hit(s, 15);
@@ -91,13 +91,13 @@ TEST_F(Combat, ArmourWeakensEverySurvivedHit) {
 }
 
 TEST_F(Combat, RepairShotsHealUpToMaxHpAndAddRepairFrames) {
-    _Machine* full = arena.addMachine(15, 1, 0, 0);
+    Machine* full = arena.addMachine(15, 1, 0, 0);
     hit(full, -2);
     EXPECT_EQ(full->hp, 500);
     EXPECT_EQ(full->repairFrames, 6);
     EXPECT_EQ(full->hitFrames, 60);
 
-    _Machine* hurt = arena.addMachine(15, 1, 0, 0);
+    Machine* hurt = arena.addMachine(15, 1, 0, 0);
     hurt->hp = 300;
     hurt->shieldFrames = 50; // a shield does not refuse healing
     hit(hurt, -2);
@@ -116,7 +116,7 @@ TEST_F(Combat, RepairShotsHealUpToMaxHpAndAddRepairFrames) {
 }
 
 TEST_F(Combat, PlayerRemembersTheLastBulletPowerAndIsWreckedIntoGameOver) {
-    _Player* p = game->player;
+    Player* p = game->player;
     hit(p, 20);
     EXPECT_EQ(p->lastHitPower, 20);
     p->hp -= 2;
@@ -137,7 +137,7 @@ TEST_F(Combat, PlayerRemembersTheLastBulletPowerAndIsWreckedIntoGameOver) {
 TEST_F(Combat, DestructionSetsTheKindsBlastFramesAndClearsTheObjective) {
     const struct { int kind, blastFrames; } cases[] = {{4, 0}, {7, 12}, {8, 0}, {13, 0}, {15, 0}};
     for (auto c : cases) {
-        _Machine* m = arena.addMachine(c.kind, 1, 0, 0);
+        Machine* m = arena.addMachine(c.kind, 1, 0, 0);
         m->objective = true;
         m->hp = 0;
         m->takeHit(nullptr);
@@ -156,7 +156,7 @@ TEST_F(Combat, ShootingADifficultyTargetChoosesOnlyWhileNothingIsChosen) {
     } cases[] = {{2, 0, 1}, {3, 0, 2}, {2, 2, 2}, {3, 1, 1}};
     for (auto c : cases) {
         game->difficulty = c.before;
-        _Machine* m = arena.addMachine(c.kind, 1, 0, 0);
+        Machine* m = arena.addMachine(c.kind, 1, 0, 0);
         m->hp = 5;
         hit(m, 20);
         EXPECT_EQ(game->difficulty, c.after) << "kind " << c.kind << " from " << c.before;
@@ -167,8 +167,8 @@ TEST_F(Combat, ShootingADifficultyTargetChoosesOnlyWhileNothingIsChosen) {
 TEST_F(Combat, TheOtherDifficultyTargetExplodesSilentlyInTheListUpdate) {
     useEnemyList();
     game->difficulty = 0;
-    _Enemy* normal = spawnEnemy(2, 0, 1, -500, -500, 20);
-    _Enemy* easy = spawnEnemy(3, 0, 1, 500, -500, 5);
+    Enemy* normal = spawnEnemy(2, 0, 1, -500, -500, 20);
+    Enemy* easy = spawnEnemy(3, 0, 1, 500, -500, 5);
     hit(easy, 20);
     ASSERT_EQ(game->difficulty, 2);
     game->enemies->updateEnemies();
@@ -183,7 +183,7 @@ TEST_F(Combat, TheFirstBossFormRisesAgainAsTheSecond) {
         Game* g = local.game;
         g->player->next = g->enemies;
         g->difficulty = difficulty;
-        _Enemy* boss = g->enemies->spawn(g->player, 11, 0, 1, 300, 400, 0, 5, 2.0f, 0, 1, 1);
+        Enemy* boss = g->enemies->spawn(g->player, 11, 0, 1, 300, 400, 0, 5, 2.0f, 0, 1, 1);
         ASSERT_NE(boss, nullptr);
         boss->heading = 123.0f;
         hit(boss, 20);
@@ -192,7 +192,7 @@ TEST_F(Combat, TheFirstBossFormRisesAgainAsTheSecond) {
         EXPECT_EQ(g->stagePhase, 11);
 
         // Ground objects go right behind the head.
-        _Enemy* second = g->enemies->nextEnemy;
+        Enemy* second = g->enemies->nextEnemy;
         ASSERT_NE(second, boss);
         EXPECT_EQ(second->kind, 12);
         EXPECT_EQ(second->flags, 40);
@@ -218,7 +218,7 @@ TEST_F(Combat, TheFirstBossFormRisesAgainAsTheSecond) {
 }
 
 TEST_F(Combat, DestroyingTheSecondFormClearsTheGame) {
-    _Machine* boss = arena.addMachine(12, 1, 0, 0);
+    Machine* boss = arena.addMachine(12, 1, 0, 0);
     boss->hp = 3;
     game->stateFrames = 50;
     hit(boss, 75);
@@ -229,7 +229,7 @@ TEST_F(Combat, DestroyingTheSecondFormClearsTheGame) {
 
 TEST_F(Combat, SecondaryExplosionsAreDummiesWithinTheBlastRadius) {
     useEnemyList();
-    _Enemy* big = spawnEnemy(7, 0, 1, 1000, 2000, 1);
+    Enemy* big = spawnEnemy(7, 0, 1, 1000, 2000, 1);
     big->velocity[0] = 3;
     big->velocity[1] = -4;
     big->hp = 0;
@@ -242,7 +242,7 @@ TEST_F(Combat, SecondaryExplosionsAreDummiesWithinTheBlastRadius) {
     big->blastStep();
     EXPECT_EQ(big->blastFrames, 11);
 
-    _Enemy* dummy = big->nextEnemy;
+    Enemy* dummy = big->nextEnemy;
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->kind, 4);
     EXPECT_EQ(dummy->team, 2);
@@ -276,7 +276,7 @@ TEST_F(Combat, DamageEffectsFollowTheDamageState) {
     };
     for (auto c : cases) {
         game->state = c.state;
-        _Machine* m = arena.addMachine(4, 1, 0, 0);
+        Machine* m = arena.addMachine(4, 1, 0, 0);
         m->hp = c.hp;
         m->maxHp = c.maxHp;
         m->wrecked = c.wrecked;
@@ -289,21 +289,21 @@ TEST_F(Combat, DamageEffectsFollowTheDamageState) {
 
 TEST_F(Combat, DroppedItemsHealTheWholeTeamOfWhoeverTakesThem) {
     useEnemyList();
-    _Enemy* carrier = spawnEnemy(4, 16, 1, 300, 0, 1);
+    Enemy* carrier = spawnEnemy(4, 16, 1, 300, 0, 1);
     carrier->hp = 0;
     carrier->takeHit(nullptr);
-    _Item* item = game->items->next;
+    Item* item = game->items->next;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->active, 1);
     EXPECT_FLOAT_EQ(item->position[0], 300.0f);
     game->items->addItem(300, 0, 0); // a second one on the same spot
 
-    _Enemy* ally = spawnEnemy(4, 0, 0, 5000, 5000, 100);
-    _Enemy* hostile = spawnEnemy(4, 0, 1, 300, 10, 100);
+    Enemy* ally = spawnEnemy(4, 0, 0, 5000, 5000, 100);
+    Enemy* hostile = spawnEnemy(4, 0, 1, 300, 10, 100);
     hostile->collectItems(); // only the player's side picks items up
     EXPECT_EQ(item->active, 1);
 
-    _Player* p = game->player;
+    Player* p = game->player;
     p->position[0] = 300 + 100 + p->radius; // just out of reach
     p->position[1] = 0;
     p->collectItems();
@@ -331,7 +331,7 @@ class CombatSounds : public ::testing::Test {
     RecordingWaveBackend recording;
     MachineArena arena;
     Game* game = arena.game;
-    _Bullet bullet;
+    Bullet bullet;
     std::vector<int> effectOfStream;
 
     CombatSounds() {
@@ -341,9 +341,9 @@ class CombatSounds : public ::testing::Test {
         for (const char* name : names)
             writeWave(arena.testGame.folder + "snd/" + name + ".wav");
         delete game->sounds;
-        game->sounds = new _SoundBank();
+        game->sounds = new SoundBank();
         for (int id = 0; id < 7; id++) {
-            const _SoundEffect& e = game->sounds->effects[id];
+            const SoundEffect& e = game->sounds->effects[id];
             EXPECT_TRUE(e.loaded) << id;
             for (int v = 0; v < e.voices; v++) {
                 int stream = recording.streamIndex(e.handles[v]);
@@ -390,7 +390,7 @@ class CombatSounds : public ::testing::Test {
         seen = recording.writes.size();
         return ids;
     }
-    void hit(_Machine* m, int power) {
+    void hit(Machine* m, int power) {
         bullet.power = power;
         bullet.active = 1;
         m->takeHit(&bullet);
@@ -402,12 +402,12 @@ class CombatSounds : public ::testing::Test {
 
 TEST_F(CombatSounds, HitsAndKillsPlayTheirEffects) {
     using V = std::vector<int>;
-    _Player* p = game->player;
+    Player* p = game->player;
     p->position[1] = 0; // within hearing of everything below
 
     hit(p, 20);
     EXPECT_EQ(played(), V{SoundDam});
-    _Machine* m = arena.addMachine(4, 1, 100, 0);
+    Machine* m = arena.addMachine(4, 1, 100, 0);
     hit(m, 20);
     EXPECT_EQ(played(), V{SoundHit});
     m->shieldFrames = 10;
@@ -423,26 +423,26 @@ TEST_F(CombatSounds, HitsAndKillsPlayTheirEffects) {
     EXPECT_EQ(played(), V{SoundBrake}); // positional, at the wreck
 
     game->difficulty = 0;
-    _Machine* easy = arena.addMachine(3, 1, 0, 100);
-    _Machine* normal = arena.addMachine(2, 1, 0, 200);
+    Machine* easy = arena.addMachine(3, 1, 0, 100);
+    Machine* normal = arena.addMachine(2, 1, 0, 200);
     easy->hp = normal->hp = 1;
     hit(easy, 20);
     EXPECT_EQ(played(), V{SoundItem}); // it chose the difficulty
     hit(normal, 20);
     EXPECT_EQ(played(), V{SoundBrake});
 
-    _Machine* boss = arena.addMachine(12, 1, 0, 300);
+    Machine* boss = arena.addMachine(12, 1, 0, 300);
     boss->hp = 1;
     hit(boss, 20);
     EXPECT_EQ(played(), V{SoundBrakeL});
 
-    _Machine* swept = arena.addMachine(4, 1, 0, 400);
+    Machine* swept = arena.addMachine(4, 1, 0, 400);
     swept->hp = 0;
     swept->takeHit(nullptr);
     EXPECT_EQ(played(), V{});
 
     // Beyond 4500 units a wreck cannot be heard.
-    _Machine* far = arena.addMachine(4, 1, 0, 4600);
+    Machine* far = arena.addMachine(4, 1, 0, 4600);
     far->hp = 1;
     hit(far, 20);
     EXPECT_EQ(played(), V{});
@@ -457,8 +457,8 @@ TEST_F(CombatSounds, TheOtherDifficultyTargetGoesSilently) {
     game->player->position[1] = 0;
     game->player->next = game->enemies;
     game->difficulty = 0;
-    _Enemy* normal = game->enemies->spawn(game->player, 2, 0, 1, -500, 0, 0, 0, 0, 0, 30, 0);
-    _Enemy* easy = game->enemies->spawn(game->player, 3, 0, 1, 500, 0, 0, 0, 0, 0, 5, 0);
+    Enemy* normal = game->enemies->spawn(game->player, 2, 0, 1, -500, 0, 0, 0, 0, 0, 30, 0);
+    Enemy* easy = game->enemies->spawn(game->player, 3, 0, 1, 500, 0, 0, 0, 0, 0, 5, 0);
     hit(normal, 20);
     EXPECT_EQ(played(), V{SoundHit});
     hit(normal, 20);
@@ -473,10 +473,10 @@ TEST_F(CombatSounds, TheOtherDifficultyTargetGoesSilently) {
 // wreck it, and the score rises by exactly the player's award.
 TEST_F(Combat, ScriptedFightWithTheSpreadGun) {
     useEnemyList();
-    _Player* p = game->player;
+    Player* p = game->player;
     p->position[0] = 0;
     p->position[1] = -2500;
-    _Enemy* e = game->enemies->spawn(p, 4, 0, 1, 0, -2100, 0, 0, 0, 0, 100, 0);
+    Enemy* e = game->enemies->spawn(p, 4, 0, 1, 0, -2100, 0, 0, 0, 0, 100, 0);
     ASSERT_EQ(e->value, 100);
     int frames = 0;
     while (!e->wrecked && frames < 300) {

@@ -251,8 +251,8 @@ TEST_F(DrawFrameTest, TargetArrowPointsAtAnOffScreenHostile) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.dy + 2 * k.dx);
-        _Enemy* hostile = game.enemies->spawn(game.player, 4, 0, 1, camera[0] + k.dx,
-                                              camera[1] + k.dy, 0.0f, 0.0f, 0.0f, 0, 10, 0);
+        Enemy* hostile = game.enemies->spawn(game.player, 4, 0, 1, camera[0] + k.dx,
+                                             camera[1] + k.dy, 0.0f, 0.0f, 0.0f, 0, 10, 0);
         ASSERT_NE(hostile, nullptr);
         game.stagePhase = 0; // no arrow before phase 2, and no help lines
         drawAndRead();

@@ -21,7 +21,7 @@ class EnemyAi : public EnemyGameTest {
     }
 
     void placePlayer(float x, float y, float heading) {
-        _Player* p = g->player;
+        Player* p = g->player;
         p->position[0] = x;
         p->position[1] = y;
         p->velocity[0] = p->velocity[1] = p->velocity[2] = 0.0f;
@@ -31,8 +31,8 @@ class EnemyAi : public EnemyGameTest {
     }
 
     // An enemy at the origin flying along +x with clear controls.
-    _Enemy* enemyAtOrigin(int kind, int flags = 0, int team = 1) {
-        _Enemy* e =
+    Enemy* enemyAtOrigin(int kind, int flags = 0, int team = 1) {
+        Enemy* e =
             head->spawn(g->player, kind, flags, team, 0.0f, 0.0f, 0.0f, 5.0f, 2.0f, 0, 100, 0);
         e->heading = 0.0f;
         e->refreshDirection();
@@ -55,7 +55,7 @@ TEST_F(EnemyAi, TurnsOnlyWhenTheAimPointIsMoreThanTenToTheSide) {
     for (const auto& c : cases) {
         head->destroyEnemies();
         placePlayer(500.0f, c.y, 0.0f);
-        _Enemy* e = enemyAtOrigin(7); // turns while firing, so the turn bit stays visible
+        Enemy* e = enemyAtOrigin(7); // turns while firing, so the turn bit stays visible
         e->think();
         EXPECT_EQ(e->target, g->player);
         EXPECT_EQ(e->controls, c.turn | F) << c.y;
@@ -66,20 +66,20 @@ TEST_F(EnemyAi, TurnsOnlyWhenTheAimPointIsMoreThanTenToTheSide) {
 TEST_F(EnemyAi, AimLeadsAMovingTargetByFlightTimePlusLead) {
     // Type-3 shots fly 50 a frame: 500 away is 10 frames, plus a lead of 5.
     g->player->velocity[1] = 2.0f;
-    _Enemy* e = enemyAtOrigin(7);
+    Enemy* e = enemyAtOrigin(7);
     e->lead = 5;
     e->think(); // aim point (500, 30): 30 to the left
     EXPECT_EQ(e->controls, L | F);
     // 2 a frame over 15 frames beyond 40 to the side keeps fire from starting.
     g->player->velocity[1] = 3.0f;
-    _Enemy* far = enemyAtOrigin(7);
+    Enemy* far = enemyAtOrigin(7);
     far->lead = 5;
     far->think(); // aim point (500, 45)
     EXPECT_EQ(far->controls, L);
 }
 
 TEST_F(EnemyAi, HoldsKeepTheControlsUntilAHitInterrupts) {
-    _Enemy* e = enemyAtOrigin(4);
+    Enemy* e = enemyAtOrigin(4);
     e->controls = F; // already firing: kind 4 flies straight
     placePlayer(500.0f, 30.0f, 0.0f);
     e->think();
@@ -116,7 +116,7 @@ TEST_F(EnemyAi, KindFourNeverTurnsWhileItHoldsFire) {
     for (const auto& c : cases) {
         head->destroyEnemies();
         placePlayer(500.0f, c.y, 0.0f);
-        _Enemy* e = enemyAtOrigin(c.kind);
+        Enemy* e = enemyAtOrigin(c.kind);
         e->controls = c.controls;
         e->think();
         EXPECT_EQ(e->controls, c.expected) << c.kind << " " << c.y;
@@ -141,7 +141,7 @@ TEST_F(EnemyAi, HeavyKindsAndTheBossPauseAfterABurst) {
         head->destroyEnemies();
         g->difficulty = c.difficulty;
         placePlayer(500.0f, 200.0f, 0.0f); // 200 off the nose
-        _Enemy* e = enemyAtOrigin(c.kind);
+        Enemy* e = enemyAtOrigin(c.kind);
         e->controls = F;
         e->firing = true;
         e->mainWeapon->burstCount = c.burst;
@@ -158,7 +158,7 @@ TEST_F(EnemyAi, HeavyKindsAndTheBossPauseAfterABurst) {
 
 TEST_F(EnemyAi, FireHeldBeforeTheFirstShotStaysHeld) {
     placePlayer(500.0f, 200.0f, 0.0f);
-    _Enemy* e = enemyAtOrigin(8);
+    Enemy* e = enemyAtOrigin(8);
     e->controls = F;
     e->firing = false;
     e->think();
@@ -180,7 +180,7 @@ TEST_F(EnemyAi, PacedEnemiesLeadByObjectivesLeft) {
         head->destroyEnemies();
         g->difficulty = c.difficulty;
         addObjectives(c.objectives);
-        _Enemy* e = enemyAtOrigin(4, c.flags);
+        Enemy* e = enemyAtOrigin(4, c.flags);
         e->mainWeapon->burstCount = c.burst;
         e->controls = U | D;
         e->think();
@@ -194,7 +194,7 @@ TEST_F(EnemyAi, PacedEnemiesLeadByObjectivesLeft) {
 
 TEST_F(EnemyAi, PacedEnemyCloseToItsTargetFiresAtOnce) {
     placePlayer(100.0f, 0.0f, 0.0f);
-    _Enemy* e = enemyAtOrigin(4, 4);
+    Enemy* e = enemyAtOrigin(4, 4);
     e->think();
     EXPECT_EQ(e->fireInterval, 0);
     EXPECT_EQ(e->aiHold, 0);
@@ -203,7 +203,7 @@ TEST_F(EnemyAi, PacedEnemyCloseToItsTargetFiresAtOnce) {
     // Right of the target's line: throttle up to pass it.
     head->destroyEnemies();
     placePlayer(500.0f, 10.0f, 0.0f);
-    _Enemy* right = enemyAtOrigin(4, 4);
+    Enemy* right = enemyAtOrigin(4, 4);
     right->think();
     EXPECT_EQ(right->controls, F | U);
 }
@@ -220,7 +220,7 @@ TEST_F(EnemyAi, AimPointFarBehindForcesAHardTurn) {
     for (const auto& c : cases) {
         head->destroyEnemies();
         placePlayer(c.x, c.y, 180.0f); // flying the other way: no break-away
-        _Enemy* e = enemyAtOrigin(8);
+        Enemy* e = enemyAtOrigin(8);
         e->controls = U;
         e->think();
         EXPECT_EQ(e->controls, c.controls) << c.x << " " << c.y;
@@ -241,7 +241,7 @@ TEST_F(EnemyAi, BreaksAwayFromAPursuerFlyingTheSameWay) {
     for (const auto& c : cases) {
         head->destroyEnemies();
         placePlayer(c.x, 0.0f, c.heading);
-        _Enemy* e = enemyAtOrigin(4, c.flags);
+        Enemy* e = enemyAtOrigin(4, c.flags);
         e->controls = c.before;
         e->think();
         EXPECT_EQ(e->controls, c.controls) << c.flags << " " << c.x << " " << c.heading;
@@ -251,13 +251,13 @@ TEST_F(EnemyAi, BreaksAwayFromAPursuerFlyingTheSameWay) {
 
 TEST_F(EnemyAi, EliteBreaksAwayWithItsRearWeapon) {
     placePlayer(-300.0f, 0.0f, 0.0f);
-    _Enemy* e = enemyAtOrigin(7, 2);
+    Enemy* e = enemyAtOrigin(7, 2);
     e->think();
     EXPECT_EQ(e->activeWeapon, e->mainWeapon->next);
     EXPECT_EQ(e->controls, R | U | F);
 
     // With a single holder there is no rear weapon to pick.
-    _Enemy* plain = enemyAtOrigin(4, 2);
+    Enemy* plain = enemyAtOrigin(4, 2);
     plain->think();
     EXPECT_EQ(plain->activeWeapon, nullptr);
     plain->aiHold = 0;
@@ -281,7 +281,7 @@ TEST_F(EnemyAi, DodgesAnOncomingShooter) {
         head->destroyEnemies();
         placePlayer(500.0f, c.y, 180.0f);
         g->player->controls = F;
-        _Enemy* e = enemyAtOrigin(c.kind);
+        Enemy* e = enemyAtOrigin(c.kind);
         e->think();
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " y " << c.y);
         EXPECT_EQ(e->controls & (L | R), c.turn);
@@ -290,7 +290,7 @@ TEST_F(EnemyAi, DodgesAnOncomingShooter) {
 }
 
 TEST_F(EnemyAi, WreckedAndInertEnemiesGetNoControls) {
-    _Enemy* e = enemyAtOrigin(4);
+    Enemy* e = enemyAtOrigin(4);
     e->controls = L | U | F;
     e->hp = 0;
     e->takeHit(nullptr);
@@ -311,9 +311,9 @@ TEST_F(EnemyAi, WreckedAndInertEnemiesGetNoControls) {
 
 TEST_F(EnemyAi, OpeningPhasesWaitForTheFirstHit) {
     g->stagePhase = 1;
-    _Enemy* e = enemyAtOrigin(4);
+    Enemy* e = enemyAtOrigin(4);
     e->controls = S;
-    _Enemy* ally = enemyAtOrigin(4, 0, 0);
+    Enemy* ally = enemyAtOrigin(4, 0, 0);
     ally->controls = U;
     head->think();
     EXPECT_EQ(e->controls, S);
@@ -334,7 +334,7 @@ TEST_F(EnemyAi, AlliesKeepUpWithThePlayer) {
     for (const auto& c : cases) {
         head->destroyEnemies();
         placePlayer(c.ahead, 3000.0f, c.heading);
-        _Enemy* ally = enemyAtOrigin(4, 0, 0);
+        Enemy* ally = enemyAtOrigin(4, 0, 0);
         ally->think();
         EXPECT_EQ((ally->controls & U) != 0, c.up) << c.ahead << " " << c.heading;
     }
@@ -345,13 +345,13 @@ TEST_F(EnemyAi, FindTargetSkipsTheIneligibleAndWeighsLowPriority) {
     auto at = [&](int kind, int flags, int team, float x, float y) {
         return head->spawn(g->player, kind, flags, team, x, y, 0.0f, 5.0f, 2.0f, 0, 100, 0);
     };
-    _Enemy* h1 = at(4, 0, 1, 300.0f, 0.0f);
-    _Enemy* h2 = at(4, 1, 1, 120.0f, 0.0f); // counts as 360
-    _Enemy* n = at(4, 0, 2, 200.0f, 0.0f);
-    _Enemy* a = at(4, 0, 0, 0.0f, 250.0f);
+    Enemy* h1 = at(4, 0, 1, 300.0f, 0.0f);
+    Enemy* h2 = at(4, 1, 1, 120.0f, 0.0f); // counts as 360
+    Enemy* n = at(4, 0, 2, 200.0f, 0.0f);
+    Enemy* a = at(4, 0, 0, 0.0f, 250.0f);
     at(13, 32, 1, 50.0f, 0.0f); // ground object
     at(2, 0, 1, 60.0f, 0.0f);   // difficulty target
-    _Enemy* w = at(4, 0, 1, 10.0f, 0.0f);
+    Enemy* w = at(4, 0, 1, 10.0f, 0.0f);
     w->wrecked = 1;
 
     EXPECT_EQ(g->player->findTarget(), n); // the player also targets neutrals
@@ -382,8 +382,8 @@ TEST_F(EnemyAi, FindTargetSkipsTheIneligibleAndWeighsLowPriority) {
 
 TEST_F(EnemyAi, LetsGoOfATargetBeforeItIsFreed) {
     // A machine without weapons keeps the target it was given.
-    _Enemy* victim = enemyAtOrigin(4, 0, 0);
-    _Enemy* e = head->spawn(victim, 14, 32, 1, 3000.0f, 3000.0f, 0.0f, 0.0f, 0.0f, 0, 100, 0);
+    Enemy* victim = enemyAtOrigin(4, 0, 0);
+    Enemy* e = head->spawn(victim, 14, 32, 1, 3000.0f, 3000.0f, 0.0f, 0.0f, 0.0f, 0, 100, 0);
     e->hp = 50;
     victim->hp = 0;
     victim->takeHit(nullptr);

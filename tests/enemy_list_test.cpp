@@ -23,19 +23,19 @@ class EnemyList : public EnemyGameTest {
     }
 
     // A plain hostile fighter away from the player.
-    _Enemy* spawnPlain(int kind = 4, int flags = 0, int team = 1, float x = 0.0f,
-                       float y = 3000.0f) {
+    Enemy* spawnPlain(int kind = 4, int flags = 0, int team = 1, float x = 0.0f,
+                      float y = 3000.0f) {
         return head->spawn(g->player, kind, flags, team, x, y, 0.0f, 5.0f, 2.0f, 0, 100, 0);
     }
 
     // The enemy list from the first node after the head, checked for
     // consistent links on the way.
-    std::vector<_Enemy*> listed() {
-        std::vector<_Enemy*> out;
+    std::vector<Enemy*> listed() {
+        std::vector<Enemy*> out;
         EXPECT_EQ(g->player->next, head);
         EXPECT_EQ(head->next, head->nextEnemy);
-        _Enemy* prev = head;
-        for (_Enemy* e = head->nextEnemy; e; e = e->nextEnemy) {
+        Enemy* prev = head;
+        for (Enemy* e = head->nextEnemy; e; e = e->nextEnemy) {
             EXPECT_EQ(e->prevEnemy, prev);
             EXPECT_EQ(e->next, e->nextEnemy);
             out.push_back(e);
@@ -45,7 +45,7 @@ class EnemyList : public EnemyGameTest {
     }
 };
 
-int holderCount(const _BulletHolder* h) {
+int holderCount(const BulletHolder* h) {
     int n = 0;
     for (; h; h = h->next)
         n += 1;
@@ -62,22 +62,22 @@ TEST_F(EnemyList, HeadIsAnInertNeutralWithTheEnemyColours) {
 }
 
 TEST_F(EnemyList, PlainSpawnsAppendAtTheTail) {
-    _Enemy* a = spawnPlain();
-    _Enemy* b = spawnPlain();
-    _Enemy* c = spawnPlain();
-    _Enemy* d = spawnPlain();
+    Enemy* a = spawnPlain();
+    Enemy* b = spawnPlain();
+    Enemy* c = spawnPlain();
+    Enemy* d = spawnPlain();
     EXPECT_EQ(c->next, d);
     EXPECT_EQ(c->nextEnemy, d);
     EXPECT_EQ(d->nextEnemy, nullptr);
-    EXPECT_EQ(listed(), (std::vector<_Enemy*>{a, b, c, d}));
+    EXPECT_EQ(listed(), (std::vector<Enemy*>{a, b, c, d}));
 }
 
 TEST_F(EnemyList, GroundSpawnsGoRightBehindTheHeadInReverseOrder) {
-    _Enemy* x = spawnPlain();
-    _Enemy* a = spawnPlain(13, 32, 1, 100.0f, 200.0f);
-    _Enemy* b = spawnPlain(14, 32, 1, -300.0f, 400.0f);
-    _Enemy* y = spawnPlain();
-    EXPECT_EQ(listed(), (std::vector<_Enemy*>{b, a, x, y}));
+    Enemy* x = spawnPlain();
+    Enemy* a = spawnPlain(13, 32, 1, 100.0f, 200.0f);
+    Enemy* b = spawnPlain(14, 32, 1, -300.0f, 400.0f);
+    Enemy* y = spawnPlain();
+    EXPECT_EQ(listed(), (std::vector<Enemy*>{b, a, x, y}));
 
     // Ground objects drive both ways at up to their speed and never cruise.
     EXPECT_FLOAT_EQ(a->maxSpeed, 5.0f);
@@ -86,7 +86,7 @@ TEST_F(EnemyList, GroundSpawnsGoRightBehindTheHeadInReverseOrder) {
     EXPECT_FLOAT_EQ(a->speed, 5.0f);
 
     // Each marks its ground cell grey.
-    for (const _Enemy* e : {a, b}) {
+    for (const Enemy* e : {a, b}) {
         const int cell = g->field->cellIndexAt(e->position[0], e->position[1]);
         ASSERT_GE(cell, 0);
         const uint8_t* c = g->field->mapColours + 4 * cell;
@@ -100,7 +100,7 @@ TEST_F(EnemyList, GroundSpawnsGoRightBehindTheHeadInReverseOrder) {
 TEST_F(EnemyList, GroundSpawnOffTheFieldPaintsNothing) {
     const int cells = g->field->mapColumns * g->field->mapRows;
     std::vector<uint8_t> before(g->field->mapColours, g->field->mapColours + 4 * cells);
-    _Enemy* e = spawnPlain(13, 32, 1, 1.0e7f, 1.0e7f);
+    Enemy* e = spawnPlain(13, 32, 1, 1.0e7f, 1.0e7f);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(g->field->cellIndexAt(1.0e7f, 1.0e7f), -1);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), g->field->mapColours));
@@ -110,20 +110,20 @@ TEST_F(EnemyList, HeadingPointsAtThePlayerExceptForAllies) {
     g->player->position[0] = 100.0f;
     g->player->position[1] = 100.0f;
     // The target argument does not steer the initial heading.
-    _Enemy* decoy = spawnPlain(4, 0, 1, 5000.0f, 0.0f);
-    _Enemy* e = head->spawn(decoy, 4, 0, 1, 100.0f, -900.0f, 0.0f, 5.0f, 2.0f, 0, 100, 0);
+    Enemy* decoy = spawnPlain(4, 0, 1, 5000.0f, 0.0f);
+    Enemy* e = head->spawn(decoy, 4, 0, 1, 100.0f, -900.0f, 0.0f, 5.0f, 2.0f, 0, 100, 0);
     EXPECT_EQ(e->target, decoy);
     EXPECT_NEAR(e->heading, 90.0f, 1e-4f);
     EXPECT_NEAR(e->direction[1], 1.0f, 1e-6f);
-    _Enemy* w = spawnPlain(4, 0, 1, 1100.0f, 1100.0f);
+    Enemy* w = spawnPlain(4, 0, 1, 1100.0f, 1100.0f);
     EXPECT_NEAR(w->heading, -135.0f, 1e-3f);
 
-    _Enemy* ally = spawnPlain(4, 0, 0, 1100.0f, 0.0f);
+    Enemy* ally = spawnPlain(4, 0, 0, 1100.0f, 0.0f);
     EXPECT_FLOAT_EQ(ally->heading, 90.0f);
 }
 
 TEST_F(EnemyList, AlliesSwapRedAndBlueOfBothColours) {
-    _Enemy* ally = spawnPlain(4, 0, 0);
+    Enemy* ally = spawnPlain(4, 0, 0);
     EXPECT_FLOAT_EQ(ally->lineColour[0], 0.9f);
     EXPECT_FLOAT_EQ(ally->lineColour[1], 0.94f);
     EXPECT_FLOAT_EQ(ally->lineColour[2], 1.0f);
@@ -133,16 +133,16 @@ TEST_F(EnemyList, AlliesSwapRedAndBlueOfBothColours) {
     EXPECT_FLOAT_EQ(ally->mainWeapon->colour[0], 0.9f);
     EXPECT_FLOAT_EQ(ally->mainWeapon->colour[2], 1.0f);
 
-    _Enemy* eliteAlly = spawnPlain(4, 2, 0);
+    Enemy* eliteAlly = spawnPlain(4, 2, 0);
     EXPECT_FLOAT_EQ(eliteAlly->lineColour[0], 0.6f);
     EXPECT_FLOAT_EQ(eliteAlly->lineColour[2], 1.0f);
     EXPECT_FLOAT_EQ(eliteAlly->fillColour[0], 0.2f);
     EXPECT_FLOAT_EQ(eliteAlly->fillColour[2], 0.5f);
 
-    _Enemy* turret = spawnPlain(15, 32, 1);
+    Enemy* turret = spawnPlain(15, 32, 1);
     EXPECT_FLOAT_EQ(turret->lineColour[0], 0.3f);
     EXPECT_FLOAT_EQ(turret->fillColour[0], 0.5f);
-    _Enemy* block = spawnPlain(13, 32, 1);
+    Enemy* block = spawnPlain(13, 32, 1);
     EXPECT_FLOAT_EQ(block->lineColour[0], 0.5f);
     EXPECT_FLOAT_EQ(block->fillColour[0], 0.3f);
 }
@@ -181,7 +181,7 @@ TEST_F(EnemyList, EveryKindGetsItsWeaponsShapeAndValues) {
     };
     for (const KindRow& r : rows) {
         SCOPED_TRACE(r.kind);
-        _Enemy* e = spawnPlain(r.kind, 0, 1, 3000.0f, 0.0f);
+        Enemy* e = spawnPlain(r.kind, 0, 1, 3000.0f, 0.0f);
         EXPECT_EQ(e->kind, r.kind);
         EXPECT_EQ(e->shape, r.shape);
         EXPECT_FLOAT_EQ(e->scale, r.scale);
@@ -197,7 +197,7 @@ TEST_F(EnemyList, EveryKindGetsItsWeaponsShapeAndValues) {
         EXPECT_FLOAT_EQ(e->minSpeed, r.shape == 1 ? 5.0f : 0.0f);
 
         ASSERT_EQ(holderCount(e->mainWeapon), static_cast<int>(r.main.size()));
-        const _BulletHolder* h = e->mainWeapon;
+        const BulletHolder* h = e->mainWeapon;
         for (const auto& [slots, type] : r.main) {
             EXPECT_EQ(h->slotCount, slots);
             EXPECT_EQ(h->bulletType, type);
@@ -221,7 +221,7 @@ TEST_F(EnemyList, EliteScaleOverridesTheKind) {
         float radius;
     } cases[] = {{4, 56.0f}, {8, 56.0f}, {11, 56.0f}, {2, 84.0f}, {13, 140.0f}};
     for (const auto& c : cases) {
-        _Enemy* e = spawnPlain(c.kind, 2);
+        Enemy* e = spawnPlain(c.kind, 2);
         EXPECT_FLOAT_EQ(e->scale, 1.4f) << c.kind;
         EXPECT_FLOAT_EQ(e->radius, c.radius) << c.kind;
         EXPECT_FLOAT_EQ(e->lineColour[1], 0.7f) << c.kind;
@@ -234,26 +234,26 @@ TEST_F(EnemyList, RepairTurretHolderServesTheOtherSide) {
         int team, holderTeam;
     } cases[] = {{1, 0}, {0, 1}, {2, 0}};
     for (const auto& c : cases) {
-        _Enemy* t = spawnPlain(15, 32, c.team);
+        Enemy* t = spawnPlain(15, 32, c.team);
         EXPECT_EQ(t->team, c.team);
         EXPECT_EQ(t->mainWeapon->team, c.holderTeam) << c.team;
     }
     // setTeam moves every holder along, repair shots included.
-    _Enemy* t = spawnPlain(15, 32, 1);
+    Enemy* t = spawnPlain(15, 32, 1);
     t->setTeam(2);
     EXPECT_EQ(t->team, 2);
     EXPECT_EQ(t->mainWeapon->team, 2);
-    _Enemy* boss = spawnPlain(11);
+    Enemy* boss = spawnPlain(11);
     boss->setTeam(0);
-    for (const _BulletHolder* h = boss->mainWeapon; h; h = h->next)
+    for (const BulletHolder* h = boss->mainWeapon; h; h = h->next)
         EXPECT_EQ(h->team, 0);
     EXPECT_EQ(boss->subWeapon->team, 0);
 }
 
 TEST_F(EnemyList, RepairTurretHealsItsOwnSideInPlay) {
     g->player->position[1] = -5000.0f;
-    _Enemy* turret = head->spawn(g->player, 15, 32, 1, 0, 0, 0, 0, 0, 0, 100, 0);
-    _Enemy* friendBlock = head->spawn(g->player, 14, 32, 1, 300, 0, 0, 0, 0, 0, 100, 0);
+    Enemy* turret = head->spawn(g->player, 15, 32, 1, 0, 0, 0, 0, 0, 0, 100, 0);
+    Enemy* friendBlock = head->spawn(g->player, 14, 32, 1, 300, 0, 0, 0, 0, 0, 100, 0);
     friendBlock->hp = 40;
     for (int frame = 0; frame < 30; frame++) {
         head->think();
@@ -279,10 +279,10 @@ TEST_F(EnemyList, SlowKindsFireLaterOnEasy) {
 }
 
 TEST_F(EnemyList, ChainQueriesWalkFromTheirMachine) {
-    _Enemy* a = head->spawn(g->player, 4, 0, 1, 0, 3000, 0, 5, 2, 0, 100, 1);
-    _Enemy* b = head->spawn(g->player, 4, 0, 1, 0, 3000, 0, 5, 2, 0, 100, 0);
-    _Enemy* c = head->spawn(g->player, 13, 32, 1, 0, 3000, 0, 0, 0, 0, 100, 1);
-    _Enemy* d = head->spawn(g->player, 4, 0, 0, 0, 3000, 0, 5, 2, 0, 100, 1);
+    Enemy* a = head->spawn(g->player, 4, 0, 1, 0, 3000, 0, 5, 2, 0, 100, 1);
+    Enemy* b = head->spawn(g->player, 4, 0, 1, 0, 3000, 0, 5, 2, 0, 100, 0);
+    Enemy* c = head->spawn(g->player, 13, 32, 1, 0, 3000, 0, 0, 0, 0, 100, 1);
+    Enemy* d = head->spawn(g->player, 4, 0, 0, 0, 3000, 0, 5, 2, 0, 100, 1);
     b->wrecked = 1;
     EXPECT_EQ(g->player->countTeam(1), 2); // c and a; b is wrecked
     EXPECT_EQ(g->player->countTeam(0), 2); // player and d
@@ -300,34 +300,34 @@ TEST_F(EnemyList, ChainQueriesWalkFromTheirMachine) {
 }
 
 TEST_F(EnemyList, WrecksStayListedForTheirDelayThenLeave) {
-    _Enemy* a = spawnPlain();
-    _Enemy* b = spawnPlain();
-    _Enemy* c = spawnPlain();
+    Enemy* a = spawnPlain();
+    Enemy* b = spawnPlain();
+    Enemy* c = spawnPlain();
     b->hp = 0;
     b->takeHit(nullptr);
     ASSERT_EQ(b->wrecked, 1);
     // 120 frames after the hit the wreck turns inert; the next walk drops it.
     for (int frame = 1; frame <= 120; frame++) {
         head->updateEnemies();
-        ASSERT_EQ(listed(), (std::vector<_Enemy*>{a, b, c})) << frame;
+        ASSERT_EQ(listed(), (std::vector<Enemy*>{a, b, c})) << frame;
     }
     EXPECT_EQ(b->kind, 0);
     head->updateEnemies();
-    EXPECT_EQ(listed(), (std::vector<_Enemy*>{a, c}));
+    EXPECT_EQ(listed(), (std::vector<Enemy*>{a, c}));
 }
 
 TEST_F(EnemyList, RemoveNextUnlinksMiddleAndLastNodes) {
-    _Enemy* a = spawnPlain();
-    _Enemy* b = spawnPlain();
-    _Enemy* c = spawnPlain();
+    Enemy* a = spawnPlain();
+    Enemy* b = spawnPlain();
+    Enemy* c = spawnPlain();
     (void)b;
     a->removeNext();
-    EXPECT_EQ(listed(), (std::vector<_Enemy*>{a, c}));
+    EXPECT_EQ(listed(), (std::vector<Enemy*>{a, c}));
     a->removeNext();
-    EXPECT_EQ(listed(), (std::vector<_Enemy*>{a}));
+    EXPECT_EQ(listed(), (std::vector<Enemy*>{a}));
     EXPECT_EQ(a->next, nullptr);
     a->removeNext(); // nothing after it: no change
-    EXPECT_EQ(listed(), (std::vector<_Enemy*>{a}));
+    EXPECT_EQ(listed(), (std::vector<Enemy*>{a}));
 
     spawnPlain();
     spawnPlain();
@@ -338,10 +338,10 @@ TEST_F(EnemyList, RemoveNextUnlinksMiddleAndLastNodes) {
 }
 
 TEST_F(EnemyList, GameClearWrecksEveryoneButTheAllies) {
-    _Enemy* hostile = spawnPlain(4, 0, 1);
-    _Enemy* neutral = spawnPlain(4, 0, 2);
-    _Enemy* ally = spawnPlain(4, 0, 0);
-    _Enemy* ground = spawnPlain(13, 32, 1);
+    Enemy* hostile = spawnPlain(4, 0, 1);
+    Enemy* neutral = spawnPlain(4, 0, 2);
+    Enemy* ally = spawnPlain(4, 0, 0);
+    Enemy* ground = spawnPlain(13, 32, 1);
     g->state = GameClear;
     head->updateEnemies();
     EXPECT_EQ(hostile->wrecked, 1);
@@ -365,9 +365,9 @@ TEST_F(EnemyList, DifficultyTargetsExplodeOnceChosenOrLate) {
         head->destroyEnemies();
         g->difficulty = c.difficulty;
         g->stagePhase = c.phase;
-        _Enemy* normal = spawnPlain(2, 0, 2);
-        _Enemy* easy = spawnPlain(3, 0, 2);
-        _Enemy* other = spawnPlain(4, 0, 2);
+        Enemy* normal = spawnPlain(2, 0, 2);
+        Enemy* easy = spawnPlain(3, 0, 2);
+        Enemy* other = spawnPlain(4, 0, 2);
         head->updateEnemies();
         SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << " phase " << c.phase);
         EXPECT_EQ(normal->wrecked, c.explode ? 1 : 0);

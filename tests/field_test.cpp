@@ -21,14 +21,14 @@ RandomState randomState() {
     return {sharedRandom.x, sharedRandom.y, sharedRandom.z, sharedRandom.w};
 }
 
-const uint8_t* cellColour(const _Field& f, int row, int column) {
+const uint8_t* cellColour(const Field& f, int row, int column) {
     return f.mapColours + (row * f.mapColumns + column) * 4;
 }
 
 } // namespace
 
 TEST(Field, KeepsTheFirstCoastlineWalkThatMeetsAllFourBends) {
-    _Field field;
+    Field field;
     EXPECT_EQ(field.coastAttempt, 2693);
     EXPECT_EQ(field.coastline[0], 50.0f);
     const float* begin = field.coastline;
@@ -47,7 +47,7 @@ TEST(Field, KeepsTheFirstCoastlineWalkThatMeetsAllFourBends) {
 
 TEST(Field, ColoursOneDrawPerCellAndLeavesTheGeneratorAfterThem) {
     sharedRandom.next(); // whatever came before must not matter
-    _Field field;
+    Field field;
     XorShift128 expected;
     expected.x = 0x0EB79A2Bu;
     expected.y = 0x35CD1489u;
@@ -100,7 +100,7 @@ TEST(Field, ColoursOneDrawPerCellAndLeavesTheGeneratorAfterThem) {
 TEST(Field, TwoGamesInARowGiveTheSameMapAndGeneratorState) {
     TestGame run;
     run.game->newGame();
-    const _Field* first = run.game->field;
+    const Field* first = run.game->field;
     std::vector<uint8_t> map(first->mapColours, first->mapColours + 120000);
     std::vector<float> coast(first->coastline, first->coastline + 300);
     const RandomState after = randomState();
@@ -109,14 +109,14 @@ TEST(Field, TwoGamesInARowGiveTheSameMapAndGeneratorState) {
 
     run.game->field->mapColours[run.game->field->cellIndexAt(-1650, 2850) * 4] = 100;
     run.game->newGame();
-    const _Field* second = run.game->field;
+    const Field* second = run.game->field;
     EXPECT_EQ(randomState(), after);
     EXPECT_EQ(0, std::memcmp(map.data(), second->mapColours, map.size()));
     EXPECT_EQ(0, std::memcmp(coast.data(), second->coastline, coast.size() * sizeof(float)));
 }
 
 TEST(Field, WindowFollowsTheCameraOnCellCentres) {
-    _Field field;
+    Field field;
     field.updateWindow(0.0f, -2500.0f, 123.0f);
     for (int i = 0; i < 13; ++i) {
         for (int j = 0; j < 13; ++j) {
@@ -139,7 +139,7 @@ TEST(Field, WindowFollowsTheCameraOnCellCentres) {
 }
 
 TEST(Field, WindowKeepsSlotsBeyondTheMapEdge) {
-    _Field field;
+    Field field;
     std::vector<float> before(field.windowPositions, field.windowPositions + 169 * 3);
     field.updateWindow(-14900.0f, 44900.0f, 0.0f); // corner cell (299, 0)
     for (int i = 0; i < 13; ++i) {
@@ -161,7 +161,7 @@ TEST(Field, WindowKeepsSlotsBeyondTheMapEdge) {
 }
 
 TEST(Field, CellIndexAtTheMapEdges) {
-    _Field field;
+    Field field;
     struct Case {
         float x, y;
         int index;
@@ -184,7 +184,7 @@ TEST(Field, CellIndexAtTheMapEdges) {
 }
 
 TEST(Field, GreyCellUnderAGroundObjectShowsAtItsPosition) {
-    _Field field;
+    Field field;
     const int cell = field.cellIndexAt(-1650.0f, 2850.0f);
     ASSERT_EQ(cell, 159 * 100 + 44);
     const uint8_t grey[4] = {100, 100, 100, 255};
@@ -220,8 +220,8 @@ class FieldDrawTest : public GlTest {
 
 TEST_F(FieldDrawTest, DimFillsAndOutlinesThatFadeWithDistance) {
     TestGame run;
-    _Field& field = *run.game->field;
-    _Player& player = *run.game->player;
+    Field& field = *run.game->field;
+    Player& player = *run.game->player;
     // Open sea around x = 4650 (column 65), ten columns off the coast.
     field.updateWindow(4650.0f, -150.0f, 0.0f);
     const float* self = field.windowColours + (6 * 13 + 6) * 4;  // centre (4650, -150)
@@ -262,8 +262,8 @@ TEST_F(FieldDrawTest, DimFillsAndOutlinesThatFadeWithDistance) {
 // colour may differ, whatever the turn, zoom and shake of the view.
 TEST_F(FieldDrawTest, LeavingOutCellsBeyondTheViewChangesNoPixel) {
     TestGame run;
-    _Field& field = *run.game->field;
-    _Player& player = *run.game->player;
+    Field& field = *run.game->field;
+    Player& player = *run.game->player;
     struct View {
         float x, y, heading, zoom, shakeX, shakeY;
     } views[] = {

@@ -33,7 +33,7 @@ int drawsBetween(XorShift128 before, const XorShift128& after) {
     return -1;
 }
 
-int steerCountingDraws(_Machine& m) {
+int steerCountingDraws(Machine& m) {
     XorShift128 before = sharedRandom;
     m.steer();
     return drawsBetween(before, sharedRandom);
@@ -57,7 +57,7 @@ TEST(Approach, StepsTowardsTargetWithoutOvershoot) {
 }
 
 TEST_F(FlightTest, LeftFromRestBuildsTurnRateAndSlidesSideways) {
-    _Machine m; // shape 0, speed 5, heading 90
+    Machine m; // shape 0, speed 5, heading 90
     m.controls = KEY_LEFT;
     for (int frame = 1; frame <= 14; ++frame) {
         float h = m.heading;
@@ -90,7 +90,7 @@ TEST_F(FlightTest, TurnReversalAndReleaseTables) {
         {KEY_RIGHT, 1.0f}, {KEY_RIGHT, 0.0f}, {KEY_RIGHT, -0.2f}, {KEY_RIGHT, -0.4f},
         {KEY_LEFT, 0.6f},  {KEY_LEFT, 0.8f},  {0, 0.0f},          {0, 0.0f},
     };
-    _Machine m;
+    Machine m;
     m.turnRate = 2.0f;
     int frame = 0;
     for (const Step& s : steps) {
@@ -107,7 +107,7 @@ TEST_F(FlightTest, TurnReversalAndReleaseTables) {
 
 TEST_F(FlightTest, OnlyShapeZeroSlidesWhenTurning) {
     for (int shape = 0; shape <= 3; ++shape) {
-        _Machine m;
+        Machine m;
         m.shape = shape;
         m.controls = KEY_RIGHT;
         m.steer(); // heading 90: forward is +y, the right-hand slide is +x
@@ -127,7 +127,7 @@ TEST_F(FlightTest, SpeedApproachesMaxCruiseAndMin) {
         {0, 4, 5.0f},        {0, 3, 5.0f},        {KEY_DOWN, 1, 4.8f}, {KEY_DOWN, 24, 0.0f},
         {KEY_DOWN, 3, 0.0f}, {0, 1, 1.0f},
     };
-    _Machine m;
+    Machine m;
     for (const Phase& p : phases) {
         m.controls = p.controls;
         for (int i = 0; i < p.frames; ++i) {
@@ -146,7 +146,7 @@ TEST_F(FlightTest, SpeedApproachesMaxCruiseAndMin) {
 }
 
 TEST_F(FlightTest, NegativeMinSpeedFliesBackwards) {
-    _Machine m;
+    Machine m;
     m.minSpeed = -3.0f;
     m.controls = KEY_DOWN;
     for (int i = 0; i < 40; ++i) {
@@ -160,7 +160,7 @@ TEST_F(FlightTest, NegativeMinSpeedFliesBackwards) {
 }
 
 TEST_F(FlightTest, HoverWithoutArrowsStopsInPlace) {
-    _Machine m;
+    Machine m;
     m.hovering = true;
     m.turnRate = 2.0f;
     const float speeds[] = {4, 3, 2, 1, 0, 0};
@@ -189,7 +189,7 @@ TEST_F(FlightTest, HoverArrowsTranslateAndAddUp) {
         {KEY_LEFT | KEY_RIGHT, 0, 0},
     };
     for (const Case& c : cases) {
-        _Machine m;
+        Machine m;
         m.hovering = true;
         m.controls = c.controls;
         m.steer();
@@ -200,7 +200,7 @@ TEST_F(FlightTest, HoverArrowsTranslateAndAddUp) {
 }
 
 TEST_F(FlightTest, HoverDriftsSpeedToCruiseAndKeepsTurning) {
-    _Machine m;
+    Machine m;
     m.hovering = true;
     m.speed = 10.0f;
     m.turnRate = 1.5f;
@@ -216,7 +216,7 @@ TEST_F(FlightTest, HoverDriftsSpeedToCruiseAndKeepsTurning) {
 }
 
 TEST_F(FlightTest, GroundTargetWithoutGunNeverMoves) {
-    _Machine m;
+    Machine m;
     m.kind = 13;
     m.shape = 4;
     m.rebuildModel();
@@ -230,10 +230,10 @@ TEST_F(FlightTest, GroundTargetWithoutGunNeverMoves) {
     EXPECT_FLOAT_EQ(m.turnRate, 0.0f);
 
     // The same machine with a gun is steered.
-    _Machine armed;
+    Machine armed;
     armed.kind = 13;
     armed.shape = 4;
-    armed.mainWeapon = new _BulletHolder(10);
+    armed.mainWeapon = new BulletHolder(10);
     armed.mainWeapon->setBulletType(3);
     armed.mainWeapon->owner = &armed;
     armed.controls = KEY_LEFT;
@@ -242,7 +242,7 @@ TEST_F(FlightTest, GroundTargetWithoutGunNeverMoves) {
 }
 
 TEST_F(FlightTest, InertMachineIsNotUpdated) {
-    _Machine m;
+    Machine m;
     m.kind = 0;
     m.controls = KEY_UP;
     m.hitFrames = 5;
@@ -252,7 +252,7 @@ TEST_F(FlightTest, InertMachineIsNotUpdated) {
 }
 
 TEST_F(FlightTest, UpdateCountdownsAndDeath) {
-    _Machine m;
+    Machine m;
     m.kind = 4;
     m.hitFrames = 2;
     m.wrecked = 1;
@@ -269,7 +269,7 @@ TEST_F(FlightTest, UpdateCountdownsAndDeath) {
     EXPECT_EQ(m.shieldFrames, 0);
 
     // Armour recovers only once the hit is 12 frames old.
-    _Machine armoured;
+    Machine armoured;
     armoured.kind = 4;
     armoured.hitFrames = 60;
     armoured.damageFactor = 0.5f;
@@ -283,9 +283,9 @@ TEST_F(FlightTest, UpdateCountdownsAndDeath) {
 // The player's fire key: the spread gun for 45 frames, a 15-frame pause, then
 // the long gun; every main request also asks the missile holder.
 TEST_F(FlightTest, PlayerFireHoldTiming) {
-    _Player p;
-    _BulletHolder* spread = p.mainWeapon;
-    _BulletHolder* longGun = p.mainWeapon->next;
+    Player p;
+    BulletHolder* spread = p.mainWeapon;
+    BulletHolder* longGun = p.mainWeapon->next;
     p.controls = KEY_Z;
     for (int frame = 1; frame <= 70; ++frame) {
         int draws = steerCountingDraws(p);
@@ -330,7 +330,7 @@ TEST_F(FlightTest, FirePermissionAndSubFire) {
         {Title, 0, KEY_Z | KEY_X, 1, false}, {Playing, 0, KEY_X, 1, false},
     };
     for (const Case& c : cases) {
-        _Player p;
+        Player p;
         theGame->state = c.state;
         p.shieldFrames = c.shieldFrames;
         p.controls = c.controls;
@@ -341,7 +341,7 @@ TEST_F(FlightTest, FirePermissionAndSubFire) {
 }
 
 TEST_F(FlightTest, MachinesWithoutHoldersStillFly) {
-    _Machine m; // kind 1, no chains at all
+    Machine m; // kind 1, no chains at all
     m.controls = KEY_Z | KEY_X | KEY_UP;
     for (int i = 0; i < 70; ++i) {
         EXPECT_EQ(steerCountingDraws(m), 0);
@@ -352,11 +352,11 @@ TEST_F(FlightTest, MachinesWithoutHoldersStillFly) {
 }
 
 TEST_F(FlightTest, EnemyWaitsForItsFireInterval) {
-    _Enemy e;
+    Enemy e;
     e.kind = 4;
     e.shape = 1;
     e.fireInterval = 30;
-    e.mainWeapon = new _BulletHolder(10);
+    e.mainWeapon = new BulletHolder(10);
     e.mainWeapon->setBulletType(3);
     e.mainWeapon->owner = &e;
     e.mainWeapon->team = 1;
@@ -371,7 +371,7 @@ TEST_F(FlightTest, EnemyWaitsForItsFireInterval) {
 }
 
 TEST_F(FlightTest, FuelEasesUpToTargetThenDrains) {
-    _Player* p = theGame->player;
+    Player* p = theGame->player;
     ASSERT_EQ(p->fuel, 10);
     ASSERT_EQ(p->fuelTarget, 5400);
     p->fly();
@@ -399,7 +399,7 @@ TEST_F(FlightTest, FuelEasesUpToTargetThenDrains) {
 }
 
 TEST_F(FlightTest, EmptyTankDrainsHitPointsAndIsNotRefilled) {
-    _Player* p = theGame->player;
+    Player* p = theGame->player;
     p->fuel = 1;
     p->fuelTarget = 1;
     p->fly();
@@ -416,7 +416,7 @@ TEST_F(FlightTest, EmptyTankDrainsHitPointsAndIsNotRefilled) {
 }
 
 TEST_F(FlightTest, FuelDrainFromOneHitPointWrecks) {
-    _Player* p = theGame->player;
+    Player* p = theGame->player;
     p->fuel = 0;
     p->hp = 1;
     p->fly();
@@ -428,13 +428,13 @@ TEST_F(FlightTest, FuelDrainFromOneHitPointWrecks) {
 }
 
 TEST_F(FlightTest, PlayerConstruction) {
-    _Player p;
+    Player p;
     ASSERT_NE(p.mainWeapon, nullptr);
     ASSERT_NE(p.mainWeapon->next, nullptr);
     ASSERT_NE(p.subWeapon, nullptr);
     EXPECT_EQ(p.mainWeapon->next->next, nullptr);
     EXPECT_EQ(p.subWeapon->next, nullptr);
-    _BulletHolder* holders[] = {p.mainWeapon, p.mainWeapon->next, p.subWeapon};
+    BulletHolder* holders[] = {p.mainWeapon, p.mainWeapon->next, p.subWeapon};
     const int types[] = {1, 2, 4};
     const int slots[] = {100, 100, 10};
     for (int i = 0; i < 3; ++i) {

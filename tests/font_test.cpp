@@ -110,7 +110,7 @@ struct Point {
     float x, y, z;
 };
 
-std::vector<Point> pointsOf(const _DotText& text) {
+std::vector<Point> pointsOf(const DotText& text) {
     std::vector<Point> out;
     for (int i = 0; i < text.pointCount; ++i)
         out.push_back({text.points[3 * i], text.points[3 * i + 1], text.points[3 * i + 2]});
@@ -142,7 +142,7 @@ void expectSamePoints(const std::vector<Point>& got, const std::vector<Point>& w
 } // namespace
 
 TEST(DotText, TwoCharactersAreCentredAtPlusMinusOnePointOne) {
-    _DotText text;
+    DotText text;
     text.build("AB", 2, 0.05f);
     std::vector<Point> want = expectedGlyphPoints('A', -1.1f);
     const std::vector<Point> b = expectedGlyphPoints('B', 1.1f);
@@ -153,7 +153,7 @@ TEST(DotText, TwoCharactersAreCentredAtPlusMinusOnePointOne) {
 
 TEST(DotText, OneCharacterIsCentredWhateverTheSpacing) {
     for (float spacing : {0.0f, 0.1f, 0.5f}) {
-        _DotText text;
+        DotText text;
         text.build("W", 1, spacing);
         expectSamePoints(pointsOf(text), expectedGlyphPoints('W', 0.0f));
         // W is lit in its outer columns and rows: the pixels span exactly
@@ -171,7 +171,7 @@ TEST(DotText, OneCharacterIsCentredWhateverTheSpacing) {
 }
 
 TEST(DotText, OddLengthTextIsCentredAndCellsStepByTwoPlusFourSpacing) {
-    _DotText text;
+    DotText text;
     text.build("1-1", 3, 0.25f); // cells at -3, 0 and +3
     std::vector<Point> want = expectedGlyphPoints('1', -3.0f);
     for (const Point& p : expectedGlyphPoints('-', 0.0f))
@@ -182,7 +182,7 @@ TEST(DotText, OddLengthTextIsCentredAndCellsStepByTwoPlusFourSpacing) {
 }
 
 TEST(DotText, BlankTextsHaveNoPointsAndRebuildReplacesTheList) {
-    _DotText text;
+    DotText text;
     text.build("ab. /", 5, 0.05f);
     EXPECT_EQ(text.pointCount, 0);
 
@@ -195,7 +195,7 @@ TEST(DotText, BlankTextsHaveNoPointsAndRebuildReplacesTheList) {
 
 TEST(DotText, LengthLimitsTheCharactersRead) {
     const char unterminated[3] = {'E', 'E', 'E'};
-    _DotText text;
+    DotText text;
     text.build(unterminated, 2, 0.0f);
     EXPECT_EQ(text.pointCount, 220);
 }
@@ -252,7 +252,7 @@ class DotTextGl : public GlTest {
 };
 
 TEST_F(DotTextGl, Draw2DSetsPointSizeAndColourAndRestoresTheMatrix) {
-    _DotText zero;
+    DotText zero;
     zero.build("0", 1, 0.0f);
     const float colour[4] = {0.25f, 1.0f, 0.5f, 1.0f};
     zero.draw2D(0.0f, 0.0f, 0.05f, 1.0f, colour);
@@ -294,10 +294,10 @@ TEST_F(DotTextGl, DrawNumberDrawsNothingBeforeTextsOrForNegativeValues) {
 
 TEST_F(DotTextGl, DrawInWorldTurnsWithTheViewAndSizesDotsByZoom) {
     TestGame testGame;
-    _Camera& camera = *testGame.game->camera;
+    Camera& camera = *testGame.game->camera;
     camera.zoom = 0.4f;
     camera.heading = 90.0f;
-    _DotText hyphen;
+    DotText hyphen;
     hyphen.build("-", 1, 0.0f);
     const float colour[4] = {1, 1, 1, 1};
     hyphen.drawInWorld(0.0f, 0.0f, 0.1f, 20.0f, colour);

@@ -39,7 +39,7 @@ TEST(FuzzRegressions, MusicThatDecodesToNothingIsNeverSeeked) {
     setWaveBackend(&recording);
     setDataFolder(folder);
     {
-        _MusicStream music("snd/bgm.ogg");
+        MusicStream music("snd/bgm.ogg");
         EXPECT_EQ(music.openResult, -1);
         for (int frame = 0; frame < 300; frame++) {
             recording.setPosition(0, WaveTimeSamples, uint32_t(frame) * 750);

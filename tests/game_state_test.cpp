@@ -36,7 +36,7 @@ class GameFlow : public ::testing::Test {
     TestGame t;
 };
 
-bool atRunStart(const _Player* p) {
+bool atRunStart(const Player* p) {
     return p->position[0] == 0.0f && p->position[1] == -2500.0f && p->position[2] == 0.0f;
 }
 

@@ -110,7 +110,7 @@ TEST_F(Input, ANewRunLetsGoOfTheKeyboardButNotOfAHeldPad) {
 
 TEST_F(Input, ShoulderOrTriggerHoversAndLettingGoGivesTheKeyboardsAnswer) {
     startRun();
-    _Player* player = game().player;
+    Player* player = game().player;
     pad.held = PAD_LEFT_TRIGGER;
     pollPads(game());
     EXPECT_TRUE(player->hovering);
@@ -136,7 +136,7 @@ TEST_F(Input, ShoulderOrTriggerHoversAndLettingGoGivesTheKeyboardsAnswer) {
 
 TEST_F(Input, RumbleWhenThePlayerIsHitWithFuelLeft) {
     startRun();
-    _Player* player = game().player;
+    Player* player = game().player;
     player->fuel = player->fuelTarget = 1000;
     struct Case {
         const char* name;
@@ -167,7 +167,7 @@ TEST_F(Input, RealHitsInARunRumbleOncePerHitFrame) {
     startRun();
     // A fighter of the other side, just ahead, with the player a sitting duck.
     game().enemies->spawn(game().player, 4, 0, 1, 0.0f, -2300.0f, 0.0f, 4.0f, 1.0f, 0, 50, 0);
-    _Player* player = game().player;
+    Player* player = game().player;
     int hitFrames = 0;
     for (int i = 0; i < 3000 && hitFrames < 3; ++i) {
         player->hp = player->maxHp;

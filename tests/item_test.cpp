@@ -21,15 +21,15 @@
 namespace {
 
 // x positions of the items after the head, in chain order.
-std::vector<float> chainXs(const _Item& head) {
+std::vector<float> chainXs(const Item& head) {
     std::vector<float> xs;
-    for (const _Item* it = head.next; it; it = it->next)
+    for (const Item* it = head.next; it; it = it->next)
         xs.push_back(it->position[0]);
     return xs;
 }
 
 TEST(ItemChain, HeadIsAnInactiveOwnerWithItsLabel) {
-    _Item head;
+    Item head;
     EXPECT_EQ(head.active, 0);
     EXPECT_EQ(head.next, nullptr);
     EXPECT_EQ(head.radius, 1.0f);
@@ -38,12 +38,12 @@ TEST(ItemChain, HeadIsAnInactiveOwnerWithItsLabel) {
 }
 
 TEST(ItemChain, AddItemAppendsActiveItemsAtTheTail) {
-    _Item head;
+    Item head;
     head.addItem(10.0f, 20.0f, 30.0f);
     head.addItem(40.0f, 50.0f, 60.0f);
     head.addItem(10.0f, 20.0f, 30.0f); // the same spot again is a separate item
     EXPECT_EQ(chainXs(head), (std::vector<float>{10.0f, 40.0f, 10.0f}));
-    const _Item* second = head.next->next;
+    const Item* second = head.next->next;
     EXPECT_EQ(second->active, 1);
     EXPECT_EQ(second->radius, 100.0f);
     EXPECT_EQ(second->position[1], 50.0f);
@@ -65,15 +65,15 @@ class Prune : public ::testing::TestWithParam<PruneCase> {};
 
 TEST_P(Prune, RemovesEveryTakenItemInOneCallAndKeepsTheOrder) {
     const PruneCase& c = GetParam();
-    _Item head;
+    Item head;
     for (size_t i = 0; i < c.actives.size(); ++i)
         head.addItem(static_cast<float>(i), 0.0f, 0.0f);
     size_t i = 0;
-    for (_Item* it = head.next; it; it = it->next, ++i)
+    for (Item* it = head.next; it; it = it->next, ++i)
         it->active = c.actives[i] == '1';
     head.pruneItems();
     EXPECT_EQ(chainXs(head), c.remainingX);
-    for (const _Item* it = head.next; it; it = it->next)
+    for (const Item* it = head.next; it; it = it->next)
         EXPECT_EQ(it->active, 1);
     head.destroyChain();
 }
@@ -89,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Prune,
                          });
 
 TEST(ItemChain, RemoveNextUnlinksOneItem) {
-    _Item head;
+    Item head;
     for (int i = 0; i < 3; ++i)
         head.addItem(static_cast<float>(i), 0.0f, 0.0f);
-    _Item* second = head.next->next;
+    Item* second = head.next->next;
     second->removeNext(); // the last item
     EXPECT_EQ(second->next, nullptr);
     EXPECT_EQ(chainXs(head), (std::vector<float>{0.0f, 1.0f}));
@@ -104,7 +104,7 @@ TEST(ItemChain, RemoveNextUnlinksOneItem) {
 }
 
 TEST(ItemChain, DestroyChainReleasesEverythingAfterTheItem) {
-    _Item head;
+    Item head;
     for (int i = 0; i < 4; ++i)
         head.addItem(static_cast<float>(i), 0.0f, 0.0f);
     head.next->destroyChain();
@@ -163,7 +163,7 @@ class ItemDraw : public GlTest {
 };
 
 TEST_F(ItemDraw, OnlyActiveItemsShowTheirLabelOnTheGround) {
-    _Item head;
+    Item head;
     head.addItem(-150.0f, 0.0f, 5000.0f); // z plays no part
     head.addItem(0.0f, 0.0f, 0.0f);
     head.addItem(150.0f, 0.0f, 0.0f);
@@ -182,7 +182,7 @@ TEST_F(ItemDraw, OnlyActiveItemsShowTheirLabelOnTheGround) {
 }
 
 TEST_F(ItemDraw, TheHeadAloneDrawsNothing) {
-    _Item head;
+    Item head;
     head.draw();
     EXPECT_EQ(labelPixels(0, 0), 0);
 }

@@ -26,7 +26,7 @@ class MachineDrawTest : public GlTest {
         usePixelProjection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        _Camera* camera = theGame->camera;
+        Camera* camera = theGame->camera;
         camera->position[0] = camera->position[1] = camera->position[2] = 0.0f;
         camera->heading = 0.0f;
         camera->zoom = 0.6f;
@@ -74,7 +74,7 @@ void bodyPoint(float heading, float& x, float& y) {
     y = lx * std::sin(a) + ly * std::cos(a);
 }
 
-void setFill(_Machine& m, float r, float g, float b) {
+void setFill(Machine& m, float r, float g, float b) {
     m.fillColour[0] = r;
     m.fillColour[1] = g;
     m.fillColour[2] = b;
@@ -89,7 +89,7 @@ TEST_F(MachineDrawTest, SilhouetteFollowsPositionAndHeading) {
         {90.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {90.0f, 100.0f, -50.0f}, {200.0f, -120.0f, 80.0f}};
     for (const Case& c : cases) {
         clear();
-        _Machine m;
+        Machine m;
         m.heading = c.heading;
         m.position[0] = c.x;
         m.position[1] = c.y;
@@ -121,7 +121,7 @@ TEST_F(MachineDrawTest, BlinkAndHitFlashBrightenTheFill) {
     bodyPoint(90.0f, bx, by);
     for (const Case& c : cases) {
         clear();
-        _Machine m; // kind 1: no gauge over the body
+        Machine m; // kind 1: no gauge over the body
         m.shieldFrames = c.shieldFrames;
         m.hitFrames = c.hitFrames;
         m.draw();
@@ -131,7 +131,7 @@ TEST_F(MachineDrawTest, BlinkAndHitFlashBrightenTheFill) {
     }
     // The flash lifts each channel by up to 0.3 and never touches alpha.
     clear();
-    _Machine red;
+    Machine red;
     setFill(red, 0.9f, 0.2f, 0.0f);
     red.hitFrames = 60;
     red.draw();
@@ -157,7 +157,7 @@ TEST_F(MachineDrawTest, CullingBeyondViewRangeExceptSelectors) {
     for (const Case& c : cases) {
         clear();
         theGame->camera->position[0] = c.cameraX;
-        _Machine m;
+        Machine m;
         m.kind = c.kind;
         m.draw();
         EXPECT_EQ(isGrey(world(bx, by), 102), c.drawn) << "kind " << c.kind << " at " << c.cameraX;
@@ -176,7 +176,7 @@ TEST_F(MachineDrawTest, HalfGaugeIsALeftHalfDiscTurnedWithTheView) {
     for (const Case& c : cases) {
         clear();
         theGame->camera->heading = c.cameraHeading;
-        _Machine m;
+        Machine m;
         m.kind = 4;
         m.hp = 250;
         m.buildGauge();
@@ -194,14 +194,14 @@ TEST_F(MachineDrawTest, HalfGaugeIsALeftHalfDiscTurnedWithTheView) {
     for (int kind : {4, 1}) {
         clear();
         theGame->camera->heading = 0.0f;
-        _Machine m;
+        Machine m;
         m.kind = kind;
         m.hitFrames = kind == 1 ? 10 : 0;
         m.draw();
         EXPECT_TRUE(isBlack(world(-80.0f, 0.0f))) << "kind " << kind;
     }
     clear();
-    _Machine repairing;
+    Machine repairing;
     repairing.kind = 4;
     repairing.repairFrames = 3;
     repairing.draw();
@@ -211,7 +211,7 @@ TEST_F(MachineDrawTest, HalfGaugeIsALeftHalfDiscTurnedWithTheView) {
 }
 
 TEST_F(MachineDrawTest, WreckDrawsGaugeButNoBody) {
-    _Machine m;
+    Machine m;
     m.kind = 4;
     m.wrecked = 1;
     m.hp = 250; // a half gauge, so that it shows
@@ -241,7 +241,7 @@ TEST_F(MachineDrawTest, RadarDrawsFiveTimesLargerAndSkipsSquares) {
     };
     for (const Case& c : cases) {
         clear();
-        _Machine m;
+        Machine m;
         m.kind = 4;
         m.shape = c.shape;
         m.rebuildModel();
@@ -256,7 +256,7 @@ TEST_F(MachineDrawTest, RadarDrawsFiveTimesLargerAndSkipsSquares) {
     }
     // A ground square in the normal pass: its fill reaches 70 units to the corners.
     clear();
-    _Machine square;
+    Machine square;
     square.kind = 13;
     square.shape = 4;
     square.rebuildModel();
@@ -269,7 +269,7 @@ TEST_F(MachineDrawTest, RadarDrawsFiveTimesLargerAndSkipsSquares) {
 
 TEST_F(MachineDrawTest, GroundPassAndNormalPassSplitTheChain) {
     // head -> ground A -> flyer B -> ground C (out of place: the ground pass stops at B)
-    _Machine head, a, b, c;
+    Machine head, a, b, c;
     head.kind = 0;
     a.kind = 13;
     a.flags = 32;
@@ -279,7 +279,7 @@ TEST_F(MachineDrawTest, GroundPassAndNormalPassSplitTheChain) {
     head.next = &a;
     a.next = &b;
     b.next = &c;
-    _Machine* machines[] = {&a, &b, &c};
+    Machine* machines[] = {&a, &b, &c};
     const float xs[] = {-150.0f, 0.0f, 150.0f};
     for (int i = 0; i < 3; ++i) {
         machines[i]->position[0] = xs[i];
@@ -300,7 +300,7 @@ TEST_F(MachineDrawTest, GroundPassAndNormalPassSplitTheChain) {
 }
 
 TEST_F(MachineDrawTest, ChainIsDrawnTailFirstSoTheHeadIsOnTop) {
-    _Machine first, second;
+    Machine first, second;
     first.kind = 1;
     second.kind = 4;
     first.next = &second;
@@ -315,7 +315,7 @@ TEST_F(MachineDrawTest, ChainIsDrawnTailFirstSoTheHeadIsOnTop) {
 }
 
 TEST_F(MachineDrawTest, SelectorLabelBelowTheTargetUntilChosen) {
-    _DotText label;
+    DotText label;
     label.build("NORMAL", 6, 0.2f);
     ASSERT_GT(label.pointCount, 0);
     theGame->normalText = &label;
@@ -333,7 +333,7 @@ TEST_F(MachineDrawTest, SelectorLabelBelowTheTargetUntilChosen) {
         clear();
         theGame->difficulty = c.difficulty;
         theGame->allyLost = c.allyLost;
-        _Machine m;
+        Machine m;
         m.kind = 2;
         m.position[1] = 100.0f;
         m.drawChain(false, false);
@@ -345,7 +345,7 @@ TEST_F(MachineDrawTest, SelectorLabelBelowTheTargetUntilChosen) {
     theGame->easyText = nullptr;
     clear();
     theGame->difficulty = 0;
-    _Machine unlabelled;
+    Machine unlabelled;
     unlabelled.kind = 3;
     unlabelled.drawChain(false, false); // texts not built yet: the label is skipped
     EXPECT_FALSE(boxHas(-200, -120, 200, -40, 230, 230, 230));
@@ -353,7 +353,7 @@ TEST_F(MachineDrawTest, SelectorLabelBelowTheTargetUntilChosen) {
 
 TEST(MachineGauge, FractionColoursAndEmptyGauge) {
     TestGame tg;
-    _Machine m;
+    Machine m;
     m.scale = 2.0f;
     m.buildGauge();
     // Full: clockwise from +y round to +y again, radius = scale.
@@ -389,7 +389,7 @@ TEST(MachineGauge, FractionColoursAndEmptyGauge) {
 
 TEST(MachineModel, ShapesAndScale) {
     TestGame tg;
-    _Machine m;
+    Machine m;
     EXPECT_EQ(m.vertexCount, 10);
     EXPECT_EQ(m.indexCount, 11);
     EXPECT_EQ(m.indices[10], 0);

@@ -72,7 +72,7 @@ std::vector<uint8_t> bytesOf(const WaveHeader& h) {
     return std::vector<uint8_t>(h.data, h.data + h.bufferLength);
 }
 
-class MusicStream : public testing::Test {
+class MusicStreamTest : public testing::Test {
   protected:
     RecordingWaveBackend recording;
 
@@ -102,7 +102,7 @@ class MusicStream : public testing::Test {
     }
     // Plays on as a device that has played all it was given: every update
     // is late and finishes a buffer.
-    void pump(_MusicStream& music, size_t bytes) {
+    void pump(MusicStream& music, size_t bytes) {
         for (int guard = 0; streamedBytes() < bytes && guard < 100000; guard++) {
             setBytes(uint32_t(streamedBytes()));
             music.update();
@@ -111,9 +111,9 @@ class MusicStream : public testing::Test {
     }
 };
 
-TEST_F(MusicStream, CreationPrimesBothBuffersAndTheFirstUpdateQueuesThem) {
+TEST_F(MusicStreamTest, CreationPrimesBothBuffersAndTheFirstUpdateQueuesThem) {
     const Files& f = files();
-    _MusicStream music("\\snd\\long.ogg");
+    MusicStream music("\\snd\\long.ogg");
     ASSERT_EQ(recording.streams.size(), 1u);
     const WaveFormat& format = recording.streams[0].format;
     EXPECT_EQ(format.formatTag, 1);
@@ -136,9 +136,9 @@ TEST_F(MusicStream, CreationPrimesBothBuffersAndTheFirstUpdateQueuesThem) {
     EXPECT_EQ(music.phase, 1);
 }
 
-TEST_F(MusicStream, RefillsOneReadPerFrameUntilPlaybackRunsLate) {
+TEST_F(MusicStreamTest, RefillsOneReadPerFrameUntilPlaybackRunsLate) {
     const Files& f = files();
-    _MusicStream music("snd/long.ogg");
+    MusicStream music("snd/long.ogg");
     music.update();
     setBytes(kBuffer - 4); // the first buffer has not finished
     music.update();
@@ -163,7 +163,7 @@ TEST_F(MusicStream, RefillsOneReadPerFrameUntilPlaybackRunsLate) {
     EXPECT_EQ(music.fillOffset, 0u);
 }
 
-TEST_F(MusicStream, PositionIsTakenInWhateverUnitTheDeviceAnswers) {
+TEST_F(MusicStreamTest, PositionIsTakenInWhateverUnitTheDeviceAnswers) {
     struct Case {
         int unit;
         uint32_t value;
@@ -179,7 +179,7 @@ TEST_F(MusicStream, PositionIsTakenInWhateverUnitTheDeviceAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "unit " << c.unit << " value " << c.value);
         recording.writes.clear();
-        _MusicStream music("snd/long.ogg");
+        MusicStream music("snd/long.ogg");
         music.update();
         recording.setPosition(int(recording.streams.size()) - 1, c.unit, c.value);
         music.update();
@@ -188,9 +188,9 @@ TEST_F(MusicStream, PositionIsTakenInWhateverUnitTheDeviceAnswers) {
     }
 }
 
-TEST_F(MusicStream, LoopEndCutsAtItsByteAndGoesOnFromLoopStart) {
+TEST_F(MusicStreamTest, LoopEndCutsAtItsByteAndGoesOnFromLoopStart) {
     const Files& f = files();
-    _MusicStream music("snd/long.ogg");
+    MusicStream music("snd/long.ogg");
     music.loopStart = 0.0;
     music.loopEnd = 52.97;
     music.update();
@@ -202,9 +202,9 @@ TEST_F(MusicStream, LoopEndCutsAtItsByteAndGoesOnFromLoopStart) {
                 scaled(f.longRef, 0, 500000));
 }
 
-TEST_F(MusicStream, LoopEndZeroPlaysToTheEndThenFromLoopStart) {
+TEST_F(MusicStreamTest, LoopEndZeroPlaysToTheEndThenFromLoopStart) {
     const Files& f = files();
-    _MusicStream music("snd/eight.ogg");
+    MusicStream music("snd/eight.ogg");
     music.loopStart = 1.0;
     const size_t end = f.eightRef.size() * 2, start = 176400;
     ASSERT_EQ(end, 8u * 176400u);
@@ -220,9 +220,9 @@ TEST_F(MusicStream, LoopEndZeroPlaysToTheEndThenFromLoopStart) {
     }
 }
 
-TEST_F(MusicStream, LoopPointsMovedMidSectionApplyAtTheNextLoop) {
+TEST_F(MusicStreamTest, LoopPointsMovedMidSectionApplyAtTheNextLoop) {
     const Files& f = files();
-    _MusicStream music("snd/long.ogg");
+    MusicStream music("snd/long.ogg");
     music.loopStart = 0.0;
     music.loopEnd = 52.97;
     music.update();
@@ -244,12 +244,12 @@ TEST_F(MusicStream, LoopPointsMovedMidSectionApplyAtTheNextLoop) {
 // loop end. The stream must match the decoder's samples everywhere, across
 // the main loop (back to 0 at 52.97 s) and the boss section's (the end of the
 // file back to 52.97 s).
-TEST_F(MusicStream, BuiltMusicLoopsOnTheExactSample) {
+TEST_F(MusicStreamTest, BuiltMusicLoopsOnTheExactSample) {
     setDataFolder(KESTRO_BUILD_DIR);
     const std::vector<int16_t> ref = decodeOgg(std::string(KESTRO_BUILD_DIR) + "/snd/bgm.ogg");
     const size_t end = ref.size() * 2, second = 176400;
     ASSERT_GT(end, size_t(kCut) + second);
-    _MusicStream music("snd/bgm.ogg");
+    MusicStream music("snd/bgm.ogg");
     music.loopStart = 0.0;
     music.loopEnd = 52.97;
     music.update();
@@ -280,12 +280,12 @@ TEST_F(MusicStream, BuiltMusicLoopsOnTheExactSample) {
 // ESC to the title: no more refills. What is queued plays on as before; then,
 // instead of dropping to silence in one sample, the music goes on 10 ms more
 // fading to 0. Once the device has played everything there is nothing to fade.
-TEST_F(MusicStream, FinishedMusicPlaysOutWhatIsQueuedThenFades) {
+TEST_F(MusicStreamTest, FinishedMusicPlaysOutWhatIsQueuedThenFades) {
     const Files& f = files();
     for (bool ranDry : {false, true}) {
         SCOPED_TRACE(ranDry ? "already ran dry" : "still playing");
         recording.writes.clear();
-        _MusicStream music("snd/long.ogg");
+        MusicStream music("snd/long.ogg");
         const int stream = int(recording.streams.size()) - 1;
         music.update();
         uint32_t played = 0;
@@ -316,14 +316,14 @@ TEST_F(MusicStream, FinishedMusicPlaysOutWhatIsQueuedThenFades) {
 }
 
 // A new run or the game's end resets the stream: what still sounds fades.
-TEST_F(MusicStream, ResetWhileSoundingFadesFromWhereItPlays) {
+TEST_F(MusicStreamTest, ResetWhileSoundingFadesFromWhereItPlays) {
     const Files& f = files();
     for (uint32_t at : {300000u, 2 * kBuffer}) {
         SCOPED_TRACE(at);
         recording.writes.clear();
         recording.fades.clear();
         {
-            _MusicStream music("snd/long.ogg");
+            MusicStream music("snd/long.ogg");
             music.update();
             recording.setPosition(int(recording.streams.size()) - 1, WaveTimeSamples, at / 4);
         }
@@ -343,11 +343,11 @@ TEST_F(MusicStream, ResetWhileSoundingFadesFromWhereItPlays) {
     }
 }
 
-TEST_F(MusicStream, ShortFileLoopsInsideEachBuffer) {
+TEST_F(MusicStreamTest, ShortFileLoopsInsideEachBuffer) {
     const Files& f = files();
     const uint32_t length = uint32_t(f.shortRef.size() * 2);
     ASSERT_EQ(length, 176400u);
-    _MusicStream music("snd/short.ogg");
+    MusicStream music("snd/short.ogg");
     EXPECT_EQ(bytesOf(music.headers[0]), scaled(f.shortRef, 0, length));
     EXPECT_EQ(bytesOf(music.headers[1]), scaled(f.shortRef, 0, length));
     music.update();
@@ -381,9 +381,9 @@ TEST_F(MusicStream, ShortFileLoopsInsideEachBuffer) {
     EXPECT_GT(music.fillOffset, 0u);
 }
 
-TEST_F(MusicStream, VolumeTruncatesAndClamps) {
+TEST_F(MusicStreamTest, VolumeTruncatesAndClamps) {
     const Files& f = files();
-    _MusicStream music("snd/loud.ogg");
+    MusicStream music("snd/loud.ogg");
     const int16_t* samples = reinterpret_cast<const int16_t*>(music.headers[0].data);
     bool top = false, bottom = false;
     for (size_t i = 0; i < f.loudRef.size(); i++) {
@@ -400,12 +400,12 @@ TEST_F(MusicStream, VolumeTruncatesAndClamps) {
     EXPECT_EQ(bytesOf(music.headers[0]), scaled(f.loudRef, 0, f.loudRef.size() * 2));
 }
 
-TEST_F(MusicStream, FileThatCannotBeOpenedDoesNothing) {
+TEST_F(MusicStreamTest, FileThatCannotBeOpenedDoesNothing) {
     alarm(10); // a blocked open ends the test instead of hanging it
     for (const char* name : {"snd/none.ogg", "snd/garbage.ogg", "snd/folder.ogg", "snd/fifo.ogg"}) {
         SCOPED_TRACE(name);
         {
-            _MusicStream music(name);
+            MusicStream music(name);
             EXPECT_EQ(music.update(), 0);
             EXPECT_EQ(music.update(), 0);
         }
@@ -415,9 +415,9 @@ TEST_F(MusicStream, FileThatCannotBeOpenedDoesNothing) {
     alarm(0);
 }
 
-TEST_F(MusicStream, LoopStartPastTheEndStillReturnsEveryFrame) {
+TEST_F(MusicStreamTest, LoopStartPastTheEndStillReturnsEveryFrame) {
     const Files& f = files();
-    _MusicStream music("snd/short.ogg");
+    MusicStream music("snd/short.ogg");
     music.loopStart = 1000.0;
     music.update();
     for (int i = 0; i < 3; i++) {
@@ -432,10 +432,10 @@ TEST_F(MusicStream, LoopStartPastTheEndStillReturnsEveryFrame) {
 // One frame of sound loops back after every 4 bytes: a late update must not
 // seek a hundred thousand times to fill the whole buffer in one frame. The
 // buffer fills over the following frames with the same looped frame.
-TEST_F(MusicStream, TinyFileFillsALateBufferOverSeveralFrames) {
+TEST_F(MusicStreamTest, TinyFileFillsALateBufferOverSeveralFrames) {
     const Files& f = files();
     ASSERT_EQ(f.tinyRef.size(), 2u);
-    _MusicStream music("snd/tiny.ogg");
+    MusicStream music("snd/tiny.ogg");
     EXPECT_EQ(music.headers[0].bufferLength, 4u);
     music.update();
     uint32_t before = 0;

@@ -14,11 +14,11 @@
 
 namespace {
 
-std::unique_ptr<_ParticlePool> freshPool() {
-    return std::make_unique<_ParticlePool>();
+std::unique_ptr<ParticlePool> freshPool() {
+    return std::make_unique<ParticlePool>();
 }
 
-void emitOne(_ParticlePool& pool, int count = 1, float radius = 0.0f, float size = 10.0f,
+void emitOne(ParticlePool& pool, int count = 1, float radius = 0.0f, float size = 10.0f,
              int life = 10) {
     pool.emit(count, 100.0f, 200.0f, 55.0f, radius, 1.0f, 2.0f, 9.0f, 0.0f, size, life, 1.0f, 0.5f,
               0.25f, 0.8f);
@@ -38,7 +38,7 @@ int drawsBetween(XorShift128 before, const XorShift128& after) {
 TEST(ParticlePool, StartsFreeWithZeroedArraysAndCursorZero) {
     auto pool = freshPool();
     EXPECT_EQ(pool->cursor, 0);
-    for (int i = 0; i < _ParticlePool::kSlots; ++i) {
+    for (int i = 0; i < ParticlePool::kSlots; ++i) {
         ASSERT_EQ(pool->slots[i].lifeLeft, 0) << i;
         ASSERT_EQ(pool->slots[i].shown[3], 0.0f) << i;
         ASSERT_EQ(pool->slots[i].position[0], 0.0f) << i;
@@ -51,8 +51,8 @@ TEST(ParticlePool, StartsFreeWithZeroedArraysAndCursorZero) {
 // whose written pages go back to the kernel on release.
 TEST(ParticlePool, RecycledPoolIsAsCleanAsANewOne) {
     for (bool fromReserve : {false, true}) {
-        if (fromReserve) _ParticlePool::reserve(1);
-        _ParticlePool* used = _ParticlePool::acquire();
+        if (fromReserve) ParticlePool::reserve(1);
+        ParticlePool* used = ParticlePool::acquire();
         ASSERT_EQ(used->reserved, fromReserve);
         used->cursor = 700;
         emitOne(*used, 40, 30.0f, 12.0f, 5);
@@ -60,17 +60,17 @@ TEST(ParticlePool, RecycledPoolIsAsCleanAsANewOne) {
         emitOne(*used, 48, 30.0f, 12.0f, 5); // up to the last slot
         used->update();
         ASSERT_EQ(used->highWater, 2048);
-        _ParticlePool::release(used);
-        _ParticlePool* again = _ParticlePool::acquire();
+        ParticlePool::release(used);
+        ParticlePool* again = ParticlePool::acquire();
         ASSERT_EQ(again, used); // the most recently released pool is handed out first
 
         auto fresh = freshPool();
         EXPECT_EQ(again->cursor, 0);
         EXPECT_EQ(again->highWater, 0);
         EXPECT_EQ(again->reserved, fromReserve); // its counters' page was kept
-        for (int i = 0; i < _ParticlePool::kSlots; ++i) {
-            const _Particle& a = again->slots[i];
-            const _Particle& b = fresh->slots[i];
+        for (int i = 0; i < ParticlePool::kSlots; ++i) {
+            const Particle& a = again->slots[i];
+            const Particle& b = fresh->slots[i];
             ASSERT_EQ(a.lifeLeft, 0) << i;
             ASSERT_EQ(a.life, b.life) << i;
             ASSERT_EQ(a.radius, b.radius) << i;
@@ -85,9 +85,9 @@ TEST(ParticlePool, RecycledPoolIsAsCleanAsANewOne) {
         // Still usable: an emission lands in slot 0 again.
         emitOne(*again);
         EXPECT_EQ(again->slots[0].lifeLeft, 10);
-        _ParticlePool::release(again);
+        ParticlePool::release(again);
         if (!fromReserve)
-            delete _ParticlePool::acquire(); // a heap pool is not kept for the next case
+            delete ParticlePool::acquire(); // a heap pool is not kept for the next case
     }
 }
 
@@ -130,7 +130,7 @@ TEST_P(CursorRule, EmitsIntoTheFirstFreeSlotFromTheCursorOnly) {
     emitOne(*pool, c.count);
 
     std::vector<int> fresh;
-    for (int i = 0; i < _ParticlePool::kSlots; ++i)
+    for (int i = 0; i < ParticlePool::kSlots; ++i)
         if (pool->slots[i].lifeLeft == 10) fresh.push_back(i);
     EXPECT_EQ(fresh, c.expectSlots);
     EXPECT_EQ(pool->cursor, c.expectCursor);
@@ -159,7 +159,7 @@ TEST(ParticlePool, EmissionUsesItsFourDrawsForPlaceAndSpeed) {
     for (float& v : u)
         v = static_cast<float>(replay.next() & 0xFFFF) / 65536.0f;
 
-    const _Particle& p = pool->slots[0];
+    const Particle& p = pool->slots[0];
     float a1 = u[0] * 2.0f * 3.141592f, r1 = u[1] * 30.0f;
     float a2 = u[2] * 2.0f * 3.141592f, s = u[3] * 4.0f;
     EXPECT_EQ(p.position[0], 100.0f + cosF(a1) * r1);
@@ -177,7 +177,7 @@ TEST(ParticlePool, ZeroSpawnRadiusAndSpreadKeepEveryParticleOnItsPoint) {
     auto pool = freshPool();
     emitOne(*pool, 50);
     for (int i = 0; i < 50; ++i) {
-        const _Particle& p = pool->slots[i];
+        const Particle& p = pool->slots[i];
         ASSERT_EQ(p.position[0], 100.0f);
         ASSERT_EQ(p.position[1], 200.0f);
         ASSERT_EQ(p.velocity[0], 1.0f);
@@ -190,7 +190,7 @@ TEST(ParticlePool, UpdateMovesCountsDownAndFadesAlpha) {
     emitOne(*pool, 1, 0.0f, 10.0f, 4);
     pool->update();
     EXPECT_EQ(pool->slots[0].lifeLeft, 3);
-    const _Particle& p = pool->slots[0];
+    const Particle& p = pool->slots[0];
     EXPECT_EQ(p.position[0], 101.0f);
     EXPECT_EQ(p.position[1], 202.0f);
     EXPECT_EQ(p.shown[0], 1.0f);
@@ -225,7 +225,7 @@ class ParticleDraw : public GlTest {
             if (box[i] | box[i + 1] | box[i + 2]) ++lit;
         return lit;
     }
-    static void put(_ParticlePool& pool, int slot, float x, float y, float size, int life) {
+    static void put(ParticlePool& pool, int slot, float x, float y, float size, int life) {
         pool.cursor = slot;
         pool.emit(1, x, y, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, size, life, 1.0f, 1.0f, 1.0f, 1.0f);
     }

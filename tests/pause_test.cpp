@@ -64,7 +64,7 @@ class Pause : public ::testing::Test {
         bool operator==(const Snapshot& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
     };
     Snapshot snapshot() {
-        const _Player* p = game().player;
+        const Player* p = game().player;
         Snapshot s{game().stateFrames,
                    game().playFrames,
                    game().stagePhase,

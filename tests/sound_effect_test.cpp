@@ -15,7 +15,7 @@
 
 namespace {
 
-class SoundEffect : public testing::Test {
+class SoundEffectTest : public testing::Test {
   protected:
     RecordingWaveBackend recording;
     std::string folder = makeScratchFolder();
@@ -47,9 +47,9 @@ WaveImage constant16(int16_t value, int frames) {
         .chunk("data", pcm16(std::vector<int16_t>(size_t(frames), value)));
 }
 
-TEST_F(SoundEffect, VoicesRotateAndTheNinthShotReusesVoiceZero) {
+TEST_F(SoundEffectTest, VoicesRotateAndTheNinthShotReusesVoiceZero) {
     put("shot.wav", WaveImage().format(18, 1, 1, 22050, 8).chunk("data", {10, 20, 30}));
-    _SoundEffect shot;
+    SoundEffect shot;
     shot.load(8, "snd\\shot.wav", true);
     ASSERT_TRUE(shot.loaded);
     ASSERT_EQ(recording.streams.size(), 8u);
@@ -67,15 +67,15 @@ TEST_F(SoundEffect, VoicesRotateAndTheNinthShotReusesVoiceZero) {
     EXPECT_EQ(shot.next, 1);
 }
 
-TEST_F(SoundEffect, PlayScalesAroundTheSampleCentre) {
+TEST_F(SoundEffectTest, PlayScalesAroundTheSampleCentre) {
     put("dam.wav", WaveImage().format(16, 1, 1, 22050, 8).chunk("data", {0, 1, 128, 255}));
     put("hit.wav",
         WaveImage().format(16, 1, 1, 22050, 16).chunk("data", pcm16({-32768, -3, 3, 32767})));
-    _SoundEffect dam, hit;
+    SoundEffect dam, hit;
     dam.load(4, "snd/dam.wav", false);
     hit.load(4, "snd/hit.wav", false);
     struct Case {
-        _SoundEffect* effect;
+        SoundEffect* effect;
         float volume;
         std::vector<uint8_t> bytes;
     };
@@ -94,9 +94,9 @@ TEST_F(SoundEffect, PlayScalesAroundTheSampleCentre) {
     }
 }
 
-TEST_F(SoundEffect, PanningGainsFallOnLeftAndRightSamples) {
+TEST_F(SoundEffectTest, PanningGainsFallOnLeftAndRightSamples) {
     put("brake.wav", constant16(20000, 2));
-    _SoundEffect brake;
+    SoundEffect brake;
     brake.load(4, "snd/brake.wav", true);
     brake.playPanned(-1.0f, 1.0f);
     EXPECT_EQ(lastWrite16(), (std::vector<int16_t>{20000, 0, 20000, 0}));
@@ -110,9 +110,9 @@ TEST_F(SoundEffect, PanningGainsFallOnLeftAndRightSamples) {
     EXPECT_EQ(brake.next, next);
 }
 
-TEST_F(SoundEffect, PlayAtFadesWithTheSquareOfDistanceAndPansBySide) {
+TEST_F(SoundEffectTest, PlayAtFadesWithTheSquareOfDistanceAndPansBySide) {
     put("brake.wav", constant16(20000, 1));
-    _SoundEffect brake;
+    SoundEffect brake;
     brake.load(4, "snd/brake.wav", true);
     const float side[2] = {0.0f, -1.0f}; // facing +x: right is -y
     const float listener[3] = {100.0f, 200.0f, 50.0f};
@@ -144,7 +144,7 @@ TEST_F(SoundEffect, PlayAtFadesWithTheSquareOfDistanceAndPansBySide) {
 // A newer play on a voice that still sounds cuts the old one short: the old
 // one fades over 10 ms beside the new instead of stopping dead. A voice that
 // has played out leaves nothing to fade.
-TEST_F(SoundEffect, VoiceCutShortFadesBesideTheNewPlay) {
+TEST_F(SoundEffectTest, VoiceCutShortFadesBesideTheNewPlay) {
     std::vector<int16_t> tone(4410);
     for (size_t i = 0; i < tone.size(); i++)
         tone[i] = int16_t(12000 * std::sin(6.2831853 * 440.0 * double(i) / 22050.0));
@@ -153,7 +153,7 @@ TEST_F(SoundEffect, VoiceCutShortFadesBesideTheNewPlay) {
     for (uint32_t at : {0u, 1234u, 4410u}) {
         SCOPED_TRACE(at);
         recording.fades.clear();
-        _SoundEffect hit;
+        SoundEffect hit;
         hit.load(1, "snd/hit.wav", false);
         const int stream = int(recording.streams.size()) - 1;
         hit.play(1.0f);
@@ -177,8 +177,8 @@ TEST_F(SoundEffect, VoiceCutShortFadesBesideTheNewPlay) {
     }
 }
 
-TEST_F(SoundEffect, MissingFileWarnsOnceAndStaysSilent) {
-    _SoundEffect item;
+TEST_F(SoundEffectTest, MissingFileWarnsOnceAndStaysSilent) {
+    SoundEffect item;
     testing::internal::CaptureStderr();
     item.load(4, "snd/item.wav", false);
     const std::string message = testing::internal::GetCapturedStderr();
@@ -190,10 +190,10 @@ TEST_F(SoundEffect, MissingFileWarnsOnceAndStaysSilent) {
     EXPECT_TRUE(recording.writes.empty());
 }
 
-TEST_F(SoundEffect, TeardownStopsAndClosesEveryVoiceOnce) {
+TEST_F(SoundEffectTest, TeardownStopsAndClosesEveryVoiceOnce) {
     put("can.wav", constant16(5, 4));
     {
-        _SoundEffect can;
+        SoundEffect can;
         can.load(4, "snd/can.wav", false);
         can.play(1.0f);
     }
@@ -211,7 +211,7 @@ TEST_F(SoundEffect, TeardownStopsAndClosesEveryVoiceOnce) {
 // scale, since the device adds up every voice and the music: several voices
 // of one effect starting in the same frame, over the music's loudest, must
 // still fit.
-TEST_F(SoundEffect, BuiltEffectsStartAndEndSilentWithHeadroom) {
+TEST_F(SoundEffectTest, BuiltEffectsStartAndEndSilentWithHeadroom) {
     setDataFolder(KESTRO_BUILD_DIR);
     const char* names[7] = {"hit", "shot", "can", "brake", "brake_l", "dam", "item"};
     for (const char* name : names) {
@@ -219,7 +219,7 @@ TEST_F(SoundEffect, BuiltEffectsStartAndEndSilentWithHeadroom) {
         WaveFormat format;
         WaveHeader header;
         const std::string path = std::string(KESTRO_BUILD_DIR) + "/snd/" + name + ".wav";
-        ASSERT_EQ(_SoundEffect::loadWave(path.c_str(), false, &format, &header), 0);
+        ASSERT_EQ(SoundEffect::loadWave(path.c_str(), false, &format, &header), 0);
         std::vector<int> samples;
         for (uint32_t i = 0; i < header.bufferLength; i += format.bitsPerSample / 8u) {
             int16_t s16 = 0;
@@ -240,11 +240,11 @@ TEST_F(SoundEffect, BuiltEffectsStartAndEndSilentWithHeadroom) {
 }
 
 // The game's own generated sounds: every effect loads with its voices.
-TEST_F(SoundEffect, BankLoadsTheBuiltSounds) {
+TEST_F(SoundEffectTest, BankLoadsTheBuiltSounds) {
     setDataFolder(KESTRO_BUILD_DIR);
     testing::internal::CaptureStderr();
     {
-        _SoundBank bank;
+        SoundBank bank;
         const int voices[7] = {4, 8, 4, 4, 2, 4, 1};
         const int channels[7] = {1, 2, 1, 2, 1, 1, 1};
         for (int i = 0; i < 7; i++) {

@@ -59,8 +59,8 @@ TEST_F(SoundVolumeTest, SettingsAndMuteSetEveryStreamsGain) {
         settings.effectsVolume = c.effects;
         useSoundSettings(settings);
         soundVolume().muted = c.muted;
-        _SoundBank bank;
-        _MusicStream music("snd/bgm.ogg");
+        SoundBank bank;
+        MusicStream music("snd/bgm.ogg");
         const std::vector<float> opened = gains();
         ASSERT_EQ(opened.size(), 28u);
         for (size_t i = 0; i + 1 < opened.size(); i++)
@@ -75,8 +75,8 @@ TEST_F(SoundVolumeTest, SamplesAreWrittenAsAtFullVolume) {
     for (int volume : {100, 30}) {
         soundVolume().music = soundVolume().effects = volume;
         recording.writes.clear();
-        _SoundBank bank;
-        _MusicStream music("snd/bgm.ogg");
+        SoundBank bank;
+        MusicStream music("snd/bgm.ogg");
         music.update();
         bank.effects[SoundShot].play(1.0f);
         for (const auto& w : recording.writes)
@@ -94,8 +94,8 @@ TEST_F(SoundVolumeTest, MKeyMutesAndUnmutesWhatIsOpen) {
     TestGame t; // no sounds in its own folder: give it the built ones
     Game& game = *t.game;
     setDataFolder(KESTRO_BUILD_DIR);
-    _SoundBank* bank = new _SoundBank();
-    _MusicStream* music = new _MusicStream("snd/bgm.ogg");
+    SoundBank* bank = new SoundBank();
+    MusicStream* music = new MusicStream("snd/bgm.ogg");
     std::swap(game.sounds, bank);
     std::swap(game.music, music);
     delete bank;

@@ -293,7 +293,7 @@ std::vector<Want> fortressWants(const Scenario& s) {
     return out;
 }
 
-void expectMatches(const Want& w, const _Enemy* e, const Scenario& s) {
+void expectMatches(const Want& w, const Enemy* e, const Scenario& s) {
     EXPECT_EQ(e->kind, w.kind);
     EXPECT_EQ(e->flags, w.flags);
     EXPECT_EQ(e->team, w.team);
@@ -324,7 +324,7 @@ void expectMatches(const Want& w, const _Enemy* e, const Scenario& s) {
     }
     if (w.subSlots > 0) {
         ASSERT_NE(e->subWeapon, nullptr);
-        const _BulletHolder* sub = e->subWeapon;
+        const BulletHolder* sub = e->subWeapon;
         EXPECT_EQ(sub->slotCount, w.subSlots);
         EXPECT_EQ(sub->bulletType, 4);
         EXPECT_EQ(sub->owner, e);
@@ -333,15 +333,15 @@ void expectMatches(const Want& w, const _Enemy* e, const Scenario& s) {
             EXPECT_EQ(sub->colour[i], e->lineColour[i]);
     }
     // Holders follow their machine's final team (repair guns excepted).
-    for (const _BulletHolder* h = e->mainWeapon; h; h = h->next)
+    for (const BulletHolder* h = e->mainWeapon; h; h = h->next)
         if (h->bulletType != 10) {
             EXPECT_EQ(h->team, w.team);
         }
 }
 
 struct Spawned {
-    std::vector<_Enemy*> ground; // spawn order
-    std::vector<_Enemy*> air;    // spawn order
+    std::vector<Enemy*> ground; // spawn order
+    std::vector<Enemy*> air;    // spawn order
 };
 
 class StageTest : public ::testing::Test {
@@ -363,13 +363,13 @@ class StageTest : public ::testing::Test {
     // One runStage; the machines it spawned, with their list placement checked:
     // ground objects right behind the head (newest first), the rest at the tail.
     Spawned step() {
-        std::set<_Enemy*> old;
-        for (_Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy)
+        std::set<Enemy*> old;
+        for (Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy)
             old.insert(e);
         runStage();
         Spawned out;
         bool seenOld = false;
-        for (_Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy) {
+        for (Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy) {
             if (old.count(e)) {
                 seenOld = true;
                 EXPECT_TRUE(out.air.empty()) << "old machine after a new airborne one";
@@ -402,8 +402,8 @@ class StageTest : public ::testing::Test {
         }
     }
 
-    _Enemy* findKind(int kind) {
-        for (_Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy)
+    Enemy* findKind(int kind) {
+        for (Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy)
             if (e->kind == kind) return e;
         return nullptr;
     }
@@ -500,13 +500,13 @@ TEST_F(StageTest, FortressHoldsFortyNineCellsAroundTheBoss) {
         game->player->position[1] = 24001.0f;
         Spawned got = step();
         ASSERT_EQ(got.ground.size(), 49u + 7u);
-        _Enemy* boss = got.ground[24];
+        Enemy* boss = got.ground[24];
         EXPECT_EQ(boss->kind, difficulty == 1 ? 11 : 12);
         EXPECT_EQ(boss->position[0], -4050.0f);
         EXPECT_EQ(boss->position[1], 33150.0f);
         int turrets = 0;
         for (int i = 0; i < 49; ++i) {
-            const _Enemy* e = got.ground[i];
+            const Enemy* e = got.ground[i];
             if (e->kind != 15) continue;
             ++turrets;
             float a = e->heading * 3.141592f / 180.0f;
@@ -535,7 +535,7 @@ TEST_F(StageTest, BossPhaseMovesTheMusicLoopAndClearsEarlierObjectives) {
     EXPECT_DOUBLE_EQ(game->music->loopStart, 52.97);
     EXPECT_DOUBLE_EQ(game->music->loopEnd, 0.0);
     int fortressObjectives = 0;
-    for (const _Enemy* e : got.ground)
+    for (const Enemy* e : got.ground)
         fortressObjectives += e->objective ? 1 : 0;
     EXPECT_EQ(fortressObjectives, 13);
     EXPECT_EQ(game->player->countObjectives(), 13); // the earlier two no longer count
@@ -566,7 +566,7 @@ TEST_F(StageTest, OneHostileLeftMeetsTheQuotaWhereverThePlayerIs) {
     EXPECT_EQ(game->stagePhase, 1); // both targets stand
 
     // Destroying one of the two difficulty targets.
-    _Enemy* easyTarget = findKind(3);
+    Enemy* easyTarget = findKind(3);
     easyTarget->wrecked = 1;
     runStage();
     EXPECT_EQ(game->stagePhase, 2);
@@ -574,7 +574,7 @@ TEST_F(StageTest, OneHostileLeftMeetsTheQuotaWhereverThePlayerIs) {
 
 struct QuotaCase {
     const char* name;
-    void (*change)(_Enemy* normalTarget, _Enemy* easyTarget, _Enemy* head);
+    void (*change)(Enemy* normalTarget, Enemy* easyTarget, Enemy* head);
     bool fires;
 };
 
@@ -592,14 +592,14 @@ TEST_P(Quota, CountsOnlyLiveHostileMachines) {
 INSTANTIATE_TEST_SUITE_P(
     Hostiles, Quota,
     ::testing::Values(
-        QuotaCase{"bothStand", [](_Enemy*, _Enemy*, _Enemy*) {}, false},
-        QuotaCase{"oneWrecked", [](_Enemy*, _Enemy* e, _Enemy*) { e->wrecked = 1; }, true},
-        QuotaCase{"oneNeutral", [](_Enemy*, _Enemy* e, _Enemy*) { e->team = 2; }, true},
-        QuotaCase{"oneOnOurSide", [](_Enemy* n, _Enemy*, _Enemy*) { n->team = 0; }, true},
-        QuotaCase{"oneInert", [](_Enemy*, _Enemy* e, _Enemy*) { e->kind = 0; }, true},
+        QuotaCase{"bothStand", [](Enemy*, Enemy*, Enemy*) {}, false},
+        QuotaCase{"oneWrecked", [](Enemy*, Enemy* e, Enemy*) { e->wrecked = 1; }, true},
+        QuotaCase{"oneNeutral", [](Enemy*, Enemy* e, Enemy*) { e->team = 2; }, true},
+        QuotaCase{"oneOnOurSide", [](Enemy* n, Enemy*, Enemy*) { n->team = 0; }, true},
+        QuotaCase{"oneInert", [](Enemy*, Enemy* e, Enemy*) { e->kind = 0; }, true},
         // The kind-0 head never counts, whatever its team.
         QuotaCase{"inertHeadIgnored",
-                  [](_Enemy*, _Enemy* e, _Enemy* head) {
+                  [](Enemy*, Enemy* e, Enemy* head) {
                       e->wrecked = 1;
                       head->team = 1;
                   },
@@ -617,8 +617,8 @@ TEST_F(StageTest, ObjectivesLeftMeetTheQuotaOnlyWhileWaitingForKills) {
     runStage();
     EXPECT_EQ(game->stagePhase, 6);
 
-    _Enemy* elite = nullptr;
-    for (_Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy)
+    Enemy* elite = nullptr;
+    for (Enemy* e = game->enemies->nextEnemy; e; e = e->nextEnemy)
         if (e->kind == 7 && e->team == 1) elite = e;
     ASSERT_NE(elite, nullptr);
     ASSERT_TRUE(elite->objective);
@@ -631,11 +631,11 @@ TEST_F(StageTest, ObjectivesLeftMeetTheQuotaOnlyWhileWaitingForKills) {
     ASSERT_EQ(game->stageKillThreshold, 2);
     int left = game->player->countObjectives();
     ASSERT_EQ(left, 6);
-    for (_Enemy* e = game->enemies->nextEnemy; e && left > 3; e = e->nextEnemy)
+    for (Enemy* e = game->enemies->nextEnemy; e && left > 3; e = e->nextEnemy)
         if (e->objective) e->objective = false, --left;
     runStage();
     EXPECT_EQ(game->stagePhase, 7);
-    for (_Enemy* e = game->enemies->nextEnemy; e && left > 2; e = e->nextEnemy)
+    for (Enemy* e = game->enemies->nextEnemy; e && left > 2; e = e->nextEnemy)
         if (e->objective) e->objective = false, --left;
     runStage();
     EXPECT_EQ(game->stagePhase, 8);
@@ -650,28 +650,28 @@ TEST_F(StageTest, ObjectivesLeftMeetTheQuotaOnlyWhileWaitingForKills) {
 
 TEST_F(StageTest, UndamagedAllyJoinsWhenPhaseOneFires) {
     openStage({1, false});
-    _Enemy* ally = findKind(7);
+    Enemy* ally = findKind(7);
     ASSERT_EQ(ally->team, 2);
     game->player->position[1] = 1.0f;
     Spawned got = step();
     EXPECT_EQ(game->stagePhase, 2);
     EXPECT_FALSE(game->allyLost);
     EXPECT_EQ(ally->team, 0);
-    for (const _BulletHolder* h = ally->mainWeapon; h; h = h->next)
+    for (const BulletHolder* h = ally->mainWeapon; h; h = h->next)
         EXPECT_EQ(h->team, 0);
     compare(kPhase1, got, {1, false}); // no turned fighters
 }
 
 TEST_F(StageTest, HitAllyTurnsHostileInPhaseOne) {
     openStage({1, false});
-    _Enemy* ally = findKind(7);
+    Enemy* ally = findKind(7);
     runStage(); // player behind the line: phase 1 waits
     EXPECT_EQ(ally->team, 2);
     ally->hp -= 1;
     runStage();
     EXPECT_EQ(ally->team, 1);
     EXPECT_TRUE(game->allyLost);
-    for (const _BulletHolder* h = ally->subWeapon; h; h = h->next)
+    for (const BulletHolder* h = ally->subWeapon; h; h = h->next)
         EXPECT_EQ(h->team, 1);
     EXPECT_EQ(game->stagePhase, 1);
 
@@ -691,7 +691,7 @@ TEST_F(StageTest, AllyRemovedBeforePhaseOneIsLost) {
 
 TEST_F(StageTest, AllyIsOnlyWatchedInPhaseOne) {
     openStage({1, false});
-    _Enemy* ally = findKind(7);
+    Enemy* ally = findKind(7);
     game->stagePhase = 2;
     ally->hp -= 1;
     runStage();
@@ -719,12 +719,12 @@ TEST_F(StageTest, FinalWaveFollowsTheFirstBossForm) {
     runStage();
     EXPECT_EQ(game->stagePhase, 10);
 
-    _Enemy* boss = findKind(11);
+    Enemy* boss = findKind(11);
     ASSERT_NE(boss, nullptr);
     boss->hp = 0;
     boss->takeHit(nullptr);
     ASSERT_EQ(game->stagePhase, 11);
-    _Enemy* lastForm = findKind(12);
+    Enemy* lastForm = findKind(12);
     ASSERT_NE(lastForm, nullptr);
 
     Spawned got = step();

@@ -23,7 +23,7 @@ struct Loaded {
 Loaded load(const std::string& path, bool stereo) {
     Loaded out{};
     testing::internal::CaptureStderr();
-    out.result = _SoundEffect::loadWave(path.c_str(), stereo, &out.format, &out.header);
+    out.result = SoundEffect::loadWave(path.c_str(), stereo, &out.format, &out.header);
     out.message = testing::internal::GetCapturedStderr();
     if (out.result == 0) {
         out.data.assign(out.header.data, out.header.data + out.header.bufferLength);

@@ -7,11 +7,11 @@
 #include "core/game.h"
 #include "text/glyph_font.h"
 
-_DotText::~_DotText() {
+DotText::~DotText() {
     delete[] points;
 }
 
-void _DotText::build(const char* text, int length, float spacing) {
+void DotText::build(const char* text, int length, float spacing) {
     if (length < 0) length = 0;
     if (length > kMaxTextLength) length = kMaxTextLength;
     static unsigned char room[kMaxTextLength][kGlyphBytes];
@@ -42,7 +42,7 @@ void _DotText::build(const char* text, int length, float spacing) {
     }
 }
 
-void _DotText::draw2D(float x, float y, float scale, float dotSize, const float colour[4]) {
+void DotText::draw2D(float x, float y, float scale, float dotSize, const float colour[4]) {
     if (!points) return;
     glVertexPointer(3, GL_FLOAT, 0, points);
     display().pointSize(scale * 640.0f * 0.0625f * dotSize + 0.5f);
@@ -54,9 +54,9 @@ void _DotText::draw2D(float x, float y, float scale, float dotSize, const float 
     glPopMatrix();
 }
 
-void _DotText::drawInWorld(float x, float y, float scale, float dotSize, const float colour[4]) {
+void DotText::drawInWorld(float x, float y, float scale, float dotSize, const float colour[4]) {
     if (!points) return;
-    const _Camera* camera = theGame->camera;
+    const Camera* camera = theGame->camera;
     glVertexPointer(3, GL_FLOAT, 0, points);
     display().pointSize(camera->zoom * scale * 0.0625f * dotSize + 0.5f);
     glColor4fv(colour);
@@ -88,7 +88,7 @@ void drawNumber(int value, float x, float y, float scale, float spacing, float d
     float xs[10];
     const int count = layoutNumber(value, x, scale, spacing, digits, xs);
     for (int i = 0; i < count; ++i) {
-        _DotText* digit = theGame->digitTexts[digits[i]];
+        DotText* digit = theGame->digitTexts[digits[i]];
         if (digit) digit->draw2D(xs[i], y, scale, dotSize, colour);
     }
 }

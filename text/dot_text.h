@@ -1,19 +1,19 @@
 // Texts built once into dot-matrix point lists.
 #pragma once
 
-class _DotText {
+class DotText {
   public:
     float* points = nullptr; // owned, 3 floats per point
     int pointCount = 0;
 
-    _DotText() = default;
-    ~_DotText();
+    DotText() = default;
+    ~DotText();
     void build(const char* text, int length, float spacing);
     void draw2D(float x, float y, float scale, float dotSize, const float colour[4]);
     void drawInWorld(float x, float y, float scale, float dotSize, const float colour[4]);
 
-    _DotText(const _DotText&) = delete;
-    _DotText& operator=(const _DotText&) = delete;
+    DotText(const DotText&) = delete;
+    DotText& operator=(const DotText&) = delete;
 };
 
 // The builder's working room: longer texts are cut to this many characters.

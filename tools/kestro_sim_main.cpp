@@ -237,7 +237,7 @@ std::string makeTempFolder() {
 }
 
 void keepPlayerWhole(Game& game) {
-    _Player* p = game.player;
+    Player* p = game.player;
     if (!p || p->wrecked) return;
     p->hp = p->maxHp;
     p->fuel = p->maxFuel;

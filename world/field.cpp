@@ -60,7 +60,7 @@ bool outsideView(const float mvp[16], const float at[3], float half) {
 
 } // namespace
 
-_Field::_Field()
+Field::Field()
     : windowColumns(13), windowRows(13), mapColours(nullptr), windowPositions(nullptr),
       windowColours(nullptr), coastline(nullptr), mapColumns(100), mapRows(300), cellSize(300.0f),
       coastAttempt(0) {
@@ -91,14 +91,14 @@ _Field::_Field()
     updateWindow(0.0f, 0.0f, 0.0f);
 }
 
-_Field::~_Field() {
+Field::~Field() {
     delete[] mapColours;
     delete[] windowPositions;
     delete[] windowColours;
     delete[] coastline;
 }
 
-void _Field::rebuildModel() {
+void Field::rebuildModel() {
     allocateModel(4, 5);
     const float half = cellSize / 2.0f;
     for (int i = 0; i < 4; ++i) {
@@ -135,7 +135,7 @@ void _Field::rebuildModel() {
     }
 }
 
-void _Field::updateWindow(float x, float y, float /*z*/) {
+void Field::updateWindow(float x, float y, float /*z*/) {
     const int halfRows = (windowRows - 1) / 2;
     const int halfColumns = (windowColumns - 1) / 2;
     // Cell centres sit at 300 * (c - 49.5), 300 * (r - 149.5).
@@ -161,14 +161,14 @@ void _Field::updateWindow(float x, float y, float /*z*/) {
     }
 }
 
-int _Field::cellIndexAt(float x, float y) {
+int Field::cellIndexAt(float x, float y) {
     const int c = toInt((static_cast<float>(mapColumns) * 0.5f * cellSize + x) / cellSize);
     const int r = toInt((static_cast<float>(mapRows) * 0.5f * cellSize + y) / cellSize);
     if (c < 0 || c > mapColumns - 1 || r < 0 || r > mapRows - 1) return -1;
     return r * mapColumns + c;
 }
 
-void _Field::draw() {
+void Field::draw() {
     glVertexPointer(3, GL_FLOAT, 0, vertices);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     // Outlines fade with the distance from the player.

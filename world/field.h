@@ -6,7 +6,7 @@
 
 #include "core/character.h"
 
-class _Field : public _Character {
+class Field : public Character {
   public:
     int windowColumns;
     int windowRows;
@@ -19,8 +19,8 @@ class _Field : public _Character {
     float cellSize;   // world units
     int coastAttempt; // the coastline walk that was kept, 1..5000
 
-    _Field();
-    ~_Field();
+    Field();
+    ~Field();
     void rebuildModel() override;
     void updateWindow(float x, float y, float z);
     int cellIndexAt(float x, float y);

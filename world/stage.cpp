@@ -27,15 +27,15 @@ bool holds(When when, const Game& g) {
     return false;
 }
 
-_Enemy* spawnOnHead(Game& g, int kind, int flags, int team, float x, float y, float speed,
-                    float turnRate, int lead, int hp, int objective) {
+Enemy* spawnOnHead(Game& g, int kind, int flags, int team, float x, float y, float speed,
+                   float turnRate, int lead, int hp, int objective) {
     return g.enemies->spawn(g.player, kind, flags, team, x, y, 0.0f, speed, turnRate, lead, hp,
                             objective);
 }
 
 // The machine had no sub weapon: a 5-slot missile launcher of its own colour.
-void giveMissiles(_Enemy* e) {
-    _BulletHolder* holder = new _BulletHolder(5);
+void giveMissiles(Enemy* e) {
+    BulletHolder* holder = new BulletHolder(5);
     holder->setBulletType(4);
     holder->owner = e;
     holder->team = e->team;
@@ -44,7 +44,7 @@ void giveMissiles(_Enemy* e) {
     e->subWeapon = holder;
 }
 
-void applyThen(const Then& then, _Enemy* e, int j, const Game& g) {
+void applyThen(const Then& then, Enemy* e, int j, const Game& g) {
     if (then.team >= 0) e->setTeam(then.team);
     if (then.armByJ) {
         if (j % 3 == 1 && g.difficulty == 1 && e->mainWeapon) e->mainWeapon->setBulletType(1);
@@ -63,10 +63,9 @@ void spawnRows(Game& g, const WaveRow* rows, size_t count) {
         if (!holds(row.when, g)) continue;
         const int n = easy ? row.countEasy : row.count;
         for (int j = row.firstJ; j < row.firstJ + n; ++j) {
-            _Enemy* e =
-                spawnOnHead(g, toInt(row.kind.at(j, d)), toInt(row.flags.at(j, d)), row.team,
-                            row.x.at(j, d), row.y.at(j, d), row.speed, row.turnRate.at(j, d),
-                            row.lead, easy ? row.hpEasy : row.hpNormal, row.objective);
+            Enemy* e = spawnOnHead(g, toInt(row.kind.at(j, d)), toInt(row.flags.at(j, d)), row.team,
+                                   row.x.at(j, d), row.y.at(j, d), row.speed, row.turnRate.at(j, d),
+                                   row.lead, easy ? row.hpEasy : row.hpNormal, row.objective);
             applyThen(row.then, e, j, g);
         }
     }
@@ -85,8 +84,8 @@ void buildFortress(Game& g) {
         for (int col = 0; col < kFortressSide; ++col, ++c) {
             const float x = kFortressX0 + kFortressStep * static_cast<float>(col);
             const FortressCell& cell = fortressCell(c, g);
-            _Enemy* e = spawnOnHead(g, cell.kind, cell.flags, 1, x, y, 0.0f, cell.turnRate, 0,
-                                    cell.hp, cell.objective);
+            Enemy* e = spawnOnHead(g, cell.kind, cell.flags, 1, x, y, 0.0f, cell.turnRate, 0,
+                                   cell.hp, cell.objective);
             if (cell.setsHeading) e->heading = cell.heading;
         }
     }
@@ -103,7 +102,7 @@ void moveMusicLoop(Game& g) {
 void allyJoins(Game& g) {
     if (g.allyLost) return;
     bool joined = false;
-    for (_Machine* m = g.enemies; m; m = m->next) {
+    for (Machine* m = g.enemies; m; m = m->next) {
         if (m->team == 2 && m->kind == 7 && m->hp == m->maxHp) {
             m->setTeam(0);
             joined = true;
@@ -115,7 +114,7 @@ void allyJoins(Game& g) {
 // While phase 1 runs, one hit on the neutral ally turns it hostile.
 void checkAlly(Game& g) {
     if (g.stagePhase != 1 || g.allyLost) return;
-    for (_Machine* m = g.enemies; m; m = m->next) {
+    for (Machine* m = g.enemies; m; m = m->next) {
         if (m->team == 2 && m->kind == 7 && m->hp != m->maxHp) {
             m->setTeam(1);
             g.allyLost = true;

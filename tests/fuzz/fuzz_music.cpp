@@ -21,7 +21,7 @@ constexpr int kFrames = 300;
 // The loop points in force from each frame on: the game's after a new game,
 // a section short enough for small files to cross its end, then the game's
 // after the boss phase starts (a loop start usually past the file's end).
-void setLoop(_MusicStream& music, int frame) {
+void setLoop(MusicStream& music, int frame) {
     if (frame == 0) music.loopStart = 0.0, music.loopEnd = 52.97;
     if (frame == 100) music.loopStart = 0.05, music.loopEnd = 0.2;
     if (frame == 200) music.loopStart = 52.97, music.loopEnd = 0.0;
@@ -30,7 +30,7 @@ void setLoop(_MusicStream& music, int frame) {
 void play() {
     RecordingWaveBackend device;
     setWaveBackend(&device);
-    _MusicStream* music = new _MusicStream("snd/bgm.ogg");
+    MusicStream* music = new MusicStream("snd/bgm.ogg");
     FUZZ_CHECK(device.streams.size() <= 1);
     // A file that decodes to nothing is closed again at once: no music.
     FUZZ_CHECK(music->openResult == 0 ? device.streams.size() == 1 && device.streams[0].open

@@ -33,7 +33,7 @@ bool samplesMatchTheFile(const uint8_t* file, size_t size, const WaveHeader& hea
 void checkLoadWave(const uint8_t* data, size_t size, bool stereo) {
     WaveFormat format{};
     WaveHeader header{};
-    const int result = _SoundEffect::loadWave(wavePath.c_str(), stereo, &format, &header);
+    const int result = SoundEffect::loadWave(wavePath.c_str(), stereo, &format, &header);
     FUZZ_CHECK(result <= 0 && result >= -5);
     FUZZ_CHECK(result != -1); // the file is there and readable
     if (result != 0) {
@@ -71,7 +71,7 @@ void checkLoadWave(const uint8_t* data, size_t size, bool stereo) {
 
 // The effect as the game loads and plays it, two voices.
 void checkEffect(bool stereo) {
-    _SoundEffect effect;
+    SoundEffect effect;
     effect.load(2, "snd/fuzz.wav", stereo);
     if (!effect.loaded) return;
     // At full volume a play writes the samples back unchanged.

@@ -21,5 +21,5 @@ class EnemyGameTest : public ::testing::Test {
 
     TestGame tg;
     Game* g = nullptr;
-    _Enemy* head = nullptr;
+    Enemy* head = nullptr;
 };

@@ -18,25 +18,25 @@ MachineArena::~MachineArena() {
     machines.clear();
 }
 
-_Machine* MachineArena::addMachine(int kind, int team, float x, float y, float radius) {
-    machines.push_back(std::make_unique<_Machine>());
-    _Machine* m = machines.back().get();
+Machine* MachineArena::addMachine(int kind, int team, float x, float y, float radius) {
+    machines.push_back(std::make_unique<Machine>());
+    Machine* m = machines.back().get();
     m->kind = kind;
     m->team = team;
     m->position[0] = x;
     m->position[1] = y;
     m->radius = radius;
-    _Machine* tail = game->player;
+    Machine* tail = game->player;
     while (tail->next)
         tail = tail->next;
     tail->next = m;
     return m;
 }
 
-_BulletHolder* MachineArena::addHolder(int slots, int type, int team, _Machine* owner,
-                                       float heading) {
-    holders.push_back(std::make_unique<_BulletHolder>(slots));
-    _BulletHolder* h = holders.back().get();
+BulletHolder* MachineArena::addHolder(int slots, int type, int team, Machine* owner,
+                                      float heading) {
+    holders.push_back(std::make_unique<BulletHolder>(slots));
+    BulletHolder* h = holders.back().get();
     h->setBulletType(type);
     h->team = team;
     h->owner = owner;
@@ -45,16 +45,16 @@ _BulletHolder* MachineArena::addHolder(int slots, int type, int team, _Machine* 
     return h;
 }
 
-int MachineArena::activeBullets(const _BulletHolder* holder) const {
+int MachineArena::activeBullets(const BulletHolder* holder) const {
     int n = 0;
     for (int i = 0; i < holder->slotCount; i++)
         n += holder->bullets[i].active != 0;
     return n;
 }
 
-int liveParticles(const _Machine* machine) {
+int liveParticles(const Machine* machine) {
     int n = 0;
-    for (const _Particle& p : machine->particles->slots)
+    for (const Particle& p : machine->particles->slots)
         n += p.lifeLeft != 0;
     return n;
 }

@@ -16,10 +16,10 @@ struct MachineArena {
 
     // A machine of the given kind and team appended to the chain after the
     // player (and after any machine added before it).
-    _Machine* addMachine(int kind, int team, float x, float y, float radius = 20.0f);
+    Machine* addMachine(int kind, int team, float x, float y, float radius = 20.0f);
     // A holder at the origin heading `heading`, with its direction refreshed.
-    _BulletHolder* addHolder(int slots, int type, int team, _Machine* owner, float heading = 0.0f);
-    int activeBullets(const _BulletHolder* holder) const;
+    BulletHolder* addHolder(int slots, int type, int team, Machine* owner, float heading = 0.0f);
+    int activeBullets(const BulletHolder* holder) const;
 
     // Arenas may nest: the outer game is current again once an inner one ends.
     struct RestoreCurrentGame {
@@ -28,12 +28,12 @@ struct MachineArena {
     } restoreCurrentGame;
     TestGame testGame;
     Game* game;
-    std::vector<std::unique_ptr<_Machine>> machines;
-    std::vector<std::unique_ptr<_BulletHolder>> holders;
+    std::vector<std::unique_ptr<Machine>> machines;
+    std::vector<std::unique_ptr<BulletHolder>> holders;
 
     MachineArena(const MachineArena&) = delete;
     MachineArena& operator=(const MachineArena&) = delete;
 };
 
 // Live particles of a machine's pool.
-int liveParticles(const _Machine* machine);
+int liveParticles(const Machine* machine);

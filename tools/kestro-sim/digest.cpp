@@ -58,7 +58,7 @@ void WorldDigest::foldFrame(const Game& g) {
         mixFloat(g.camera->zoom);
     }
 
-    for (const _Machine* m = g.player; m; m = m->next) {
+    for (const Machine* m = g.player; m; m = m->next) {
         mixFloats(m->position, 3);
         mixFloats(m->velocity, 3);
         mixFloat(m->heading);
@@ -93,25 +93,25 @@ void WorldDigest::foldFrame(const Game& g) {
         mixInt(m->fireCounter);
         mixInt(m->firing);
         if (m->kind == 1 || m == g.player) {
-            const _Player* p = static_cast<const _Player*>(m);
+            const Player* p = static_cast<const Player*>(m);
             mixInt(p->fuel);
             mixInt(p->fuelTarget);
             mixInt(p->lastHitPower);
         } else {
-            const _Enemy* e = static_cast<const _Enemy*>(m);
+            const Enemy* e = static_cast<const Enemy*>(m);
             mixInt(e->aiHold);
             mixInt(e->lead);
             mixInt(e->fireInterval);
         }
-        for (const _BulletHolder* chain : {m->mainWeapon, m->subWeapon}) {
-            for (const _BulletHolder* h = chain; h; h = h->next) {
+        for (const BulletHolder* chain : {m->mainWeapon, m->subWeapon}) {
+            for (const BulletHolder* h = chain; h; h = h->next) {
                 mixInt(h->bulletType);
                 mixInt(h->team);
                 mixInt(h->cooldown);
                 mixInt(h->burstCount);
                 mixInt(h->heat);
                 for (int i = 0; i < h->slotCount; ++i) {
-                    const _Bullet& b = h->bullets[i];
+                    const Bullet& b = h->bullets[i];
                     if (!b.active) continue;
                     mixInt(i);
                     mixFloats(b.position, 3);
@@ -122,10 +122,10 @@ void WorldDigest::foldFrame(const Game& g) {
             }
         }
         if (m->particles) {
-            const _ParticlePool* pool = m->particles;
+            const ParticlePool* pool = m->particles;
             mixInt(pool->cursor);
-            for (int i = 0; i < _ParticlePool::kSlots; ++i) {
-                const _Particle& p = pool->slots[i];
+            for (int i = 0; i < ParticlePool::kSlots; ++i) {
+                const Particle& p = pool->slots[i];
                 if (p.lifeLeft == 0) continue;
                 mixInt(i);
                 // A particle's z is always 0 and no longer stored; the digest
@@ -139,7 +139,7 @@ void WorldDigest::foldFrame(const Game& g) {
         }
     }
 
-    for (const _Item* it = g.items; it; it = it->next) {
+    for (const Item* it = g.items; it; it = it->next) {
         mixInt(it->active);
         mixFloats(it->position, 3);
     }

@@ -19,7 +19,7 @@ constexpr float kShotSpeed = 25.0f;
 
 // Signed angle in degrees from the machine's heading to the point, positive
 // to the left.
-float bearingTo(const _Machine& m, float x, float y) {
+float bearingTo(const Machine& m, float x, float y) {
     double want = std::atan2(y - m.position[1], x - m.position[0]) * 180.0 / M_PI;
     double diff = std::fmod(want - m.heading, 360.0);
     if (diff > 180.0) diff -= 360.0;
@@ -27,8 +27,8 @@ float bearingTo(const _Machine& m, float x, float y) {
     return static_cast<float>(diff);
 }
 
-const _Machine* findLiving(const Game& game, int kind, int team) {
-    for (const _Machine* m = game.enemies; m; m = m->next)
+const Machine* findLiving(const Game& game, int kind, int team) {
+    for (const Machine* m = game.enemies; m; m = m->next)
         if (m->kind == kind && !m->wrecked && m->team == team) return m;
     return nullptr;
 }
@@ -36,7 +36,7 @@ const _Machine* findLiving(const Game& game, int kind, int team) {
 } // namespace
 
 int Pilot::steerTowards(const Game& game, float x, float y, int keys) const {
-    const _Player& p = *game.player;
+    const Player& p = *game.player;
     float bearing = bearingTo(p, x, y);
     // The turn rate falls by 1 degree per frame once released: stop turning
     // early enough that the nose settles on the point.
@@ -51,7 +51,7 @@ int Pilot::steerTowards(const Game& game, float x, float y, int keys) const {
 // Turns (braking to pivot when the point is well off the nose) and fires once
 // the point is close enough to the nose for the spread to reach it.
 int Pilot::attack(const Game& game, float x, float y, float distance) const {
-    const _Player& p = *game.player;
+    const Player& p = *game.player;
     float bearing = std::fabs(bearingTo(p, x, y));
     int keys = steerTowards(game, x, y, 0);
     if (bearing > 30.0f)
@@ -63,9 +63,9 @@ int Pilot::attack(const Game& game, float x, float y, float distance) const {
 }
 
 int Pilot::chooseDifficulty(const Game& game) {
-    const _Machine* target = findLiving(game, difficulty == Easy ? 3 : 2, 1);
+    const Machine* target = findLiving(game, difficulty == Easy ? 3 : 2, 1);
     if (!target) return 0;
-    const _Player& p = *game.player;
+    const Player& p = *game.player;
     float distance = planarDistance(p.position, target->position[0], target->position[1]);
     // The two targets stand 1000 apart: shoot from close enough that the
     // spread's outer bullets pass the other one by.
@@ -74,15 +74,15 @@ int Pilot::chooseDifficulty(const Game& game) {
     return keys;
 }
 
-int Pilot::loseAlly(const Game& game, const _Machine& ally) {
-    const _Player& p = *game.player;
+int Pilot::loseAlly(const Game& game, const Machine& ally) {
+    const Player& p = *game.player;
     float distance = planarDistance(p.position, ally.position[0], ally.position[1]);
     return attack(game, ally.position[0], ally.position[1], distance) & ~KEY_UP;
 }
 
 int Pilot::fight(const Game& game) {
-    const _Player& p = *game.player;
-    _Machine* target = const_cast<_Player&>(p).findTarget();
+    const Player& p = *game.player;
+    Machine* target = const_cast<Player&>(p).findTarget();
     float distance =
         target ? planarDistance(p.position, target->position[0], target->position[1]) : 0.0f;
     if (target && distance < kEngageRange) {
@@ -106,7 +106,7 @@ int Pilot::decide(const Game& game) {
     if (game.state != Playing) return 0;
     if (game.stagePhase <= 1 && !keepAlly && !game.allyLost) {
         // Damage the offered ally before the stage moves on, so it never joins.
-        const _Machine* ally = findLiving(game, 7, 2);
+        const Machine* ally = findLiving(game, 7, 2);
         if (ally && ally->hp == ally->maxHp) return loseAlly(game, *ally);
     }
     if (game.difficulty == 0 && game.stagePhase <= 1) return chooseDifficulty(game);

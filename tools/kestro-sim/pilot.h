@@ -4,7 +4,7 @@
 #pragma once
 
 class Game;
-class _Machine;
+class Machine;
 
 class Pilot {
   public:
@@ -23,7 +23,7 @@ class Pilot {
     int steerTowards(const Game& game, float x, float y, int keys) const;
     int attack(const Game& game, float x, float y, float distance) const;
     int chooseDifficulty(const Game& game);
-    int loseAlly(const Game& game, const _Machine& ally);
+    int loseAlly(const Game& game, const Machine& ally);
     int fight(const Game& game);
 
     Choice difficulty;
