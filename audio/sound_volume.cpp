@@ -2,7 +2,6 @@
 
 #include "audio/music_stream.h"
 #include "audio/sound_bank.h"
-#include "settings/settings.h"
 
 namespace {
 float gainOf(int percent) {
@@ -14,11 +13,6 @@ float gainOf(int percent) {
 SoundVolume& soundVolume() {
     static SoundVolume volume;
     return volume;
-}
-
-void useSoundSettings(const Settings& settings) {
-    soundVolume().music = settings.musicVolume;
-    soundVolume().effects = settings.effectsVolume;
 }
 
 float musicGain() {

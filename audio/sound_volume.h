@@ -3,7 +3,6 @@
 // stream plays at gain 1, exactly as without it.
 #pragma once
 
-struct Settings;
 class SoundBank;
 class MusicStream;
 
@@ -15,7 +14,6 @@ struct SoundVolume {
 
 // The volume every stream opened from now on takes.
 SoundVolume& soundVolume();
-void useSoundSettings(const Settings& settings);
 float musicGain();   // 0..1, 0 when muted
 float effectsGain(); // 0..1, 0 when muted
 

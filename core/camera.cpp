@@ -1,16 +1,12 @@
 #include "core/camera.h"
 
-#include "core/game.h"
-#include "machines/player.h"
-
 Camera::Camera() : zoom(0.6f), followDistance(550.0f), zoomKeyHeld(false) {}
 
-void Camera::followPlayer() {
-    const Player* p = theGame->player;
+void Camera::followPlayer(const Character& player) {
     for (int i = 0; i < 3; ++i) {
-        position[i] = p->position[i] + followDistance * p->direction[i];
+        position[i] = player.position[i] + followDistance * player.direction[i];
     }
-    heading = p->heading - 90.0f;
+    heading = player.heading - 90.0f;
     float a = heading * degToRad;
     direction[0] = cosF(a);
     direction[1] = sinF(a);
@@ -35,11 +31,10 @@ void Camera::handleZoomKey(bool held) {
     }
 }
 
-void Camera::computeShake(float shake[2]) {
-    const Player* p = theGame->player;
-    if (p->hitFrames > 30) {
-        float t = static_cast<float>(p->hitFrames) / 30.0f;
-        float m = static_cast<float>(p->lastHitPower);
+void Camera::computeShake(int hitFrames, int hitPower, float shake[2]) {
+    if (hitFrames > 30) {
+        float t = static_cast<float>(hitFrames) / 30.0f;
+        float m = static_cast<float>(hitPower);
         int r1 = rand16();
         int r2 = rand16();
         shake[0] = (static_cast<float>(r2) / 65536.0f - 0.5f) * m * t;

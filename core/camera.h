@@ -10,10 +10,13 @@ class Camera : public Character {
     bool zoomKeyHeld;
 
     Camera();
-    void followPlayer();
+    // The view followDistance ahead of the player, turned with it. The
+    // player comes in as a Character so that the view knows no machine.
+    void followPlayer(const Character& player);
     // One toggle per press of the zoom key; called by handleInput.
     void handleZoomKey(bool held);
-    // The view shake after the player is hit: two draws from the shared
-    // generator only while the player's hitFrames > 30, else (0, 0).
-    void computeShake(float shake[2]);
+    // The view shake after the player is hit, from its hitFrames and
+    // lastHitPower: two draws from the shared generator only while
+    // hitFrames > 30, else (0, 0).
+    void computeShake(int hitFrames, int hitPower, float shake[2]);
 };

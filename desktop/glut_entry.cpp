@@ -22,7 +22,9 @@
 #include "platform/window/focus_watch.h"
 #include "platform/window/glut_window_system.h"
 #include "platform/window/window_icon.h"
+#include "settings/key_bindings.h"
 #include "settings/settings.h"
+#include "settings/sound_settings.h"
 #include "shell/focus.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
@@ -119,6 +121,8 @@ int runGlutGame(const LaunchOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
 
     setWindowSystem(&glutSystem);
+    glutSystem.hoverKeysyms = keyBindings().hoverKeysyms;
+    glutSystem.hoverKeyCount = &keyBindings().hoverKeyCount;
     const std::string settingsFile = settingsPath();
     const SettingsRead settings = loadSettings(settingsFile);
     for (const std::string& message : settings.messages)

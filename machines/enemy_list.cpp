@@ -2,10 +2,10 @@
 // end-of-game sweeps, removal, and the machine chain queries.
 
 #include "core/game.h"
+#include "core/ground_cells.h"
 #include "machines/enemy.h"
 #include "machines/player.h"
 #include "projectiles/bullet.h"
-#include "world/field.h"
 
 Enemy::Enemy()
     : aiHold(0), target(nullptr), nextEnemy(nullptr), prevEnemy(nullptr), lead(0),
@@ -185,15 +185,7 @@ Enemy* Enemy::spawn(Machine* target, int kind, int flags, int team, float x, flo
     setUpKind(n, kind, (theGame->difficulty & 2) != 0);
 
     if (ground) {
-        Field* field = theGame->field;
-        const int cell = field != nullptr ? field->cellIndexAt(x, y) : -1;
-        if (cell >= 0) {
-            uint8_t* c = field->mapColours + 4 * cell;
-            c[0] = 100;
-            c[1] = 100;
-            c[2] = 100;
-            c[3] = 255;
-        }
+        greyGroundCellAt(x, y);
         n->maxSpeed = speed;
         n->cruiseSpeed = 0.0f;
         n->minSpeed = -speed;

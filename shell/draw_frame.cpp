@@ -182,7 +182,7 @@ void Game::drawFrame() {
         glEnableClientState(GL_VERTEX_ARRAY);
         glRotatef(-camera->heading, 0.0f, 0.0f, 1.0f);
         float shake[2];
-        camera->computeShake(shake);
+        camera->computeShake(theGame->player->hitFrames, theGame->player->lastHitPower, shake);
         glTranslatef(shake[0] - x, shake[1] - y, -z);
 
         field->draw();

@@ -184,7 +184,7 @@ void Game::update() {
         break;
     }
 
-    camera->followPlayer();
+    camera->followPlayer(*theGame->player);
     if (state != Title) {
         enemies->think();
         enemies->updateEnemies();

@@ -14,7 +14,7 @@ TEST(Camera, FollowsAheadOfThePlayerAndTurnsWithIt) {
     p->heading = 90.0f;
     p->refreshDirection();
     Camera camera;
-    camera.followPlayer();
+    camera.followPlayer(*p);
     EXPECT_NEAR(camera.position[0], 0.0f, 1e-3);
     EXPECT_NEAR(camera.position[1], -1950.0f, 1e-3);
     EXPECT_FLOAT_EQ(camera.position[2], 0.0f);
@@ -26,7 +26,7 @@ TEST(Camera, FollowsAheadOfThePlayerAndTurnsWithIt) {
     camera.handleZoomKey(true);
     p->heading = 180.0f;
     p->refreshDirection();
-    camera.followPlayer();
+    camera.followPlayer(*p);
     EXPECT_NEAR(camera.position[0], -750.0f, 1e-3);
     EXPECT_NEAR(camera.position[1], -2500.0f, 1e-3);
     EXPECT_FLOAT_EQ(camera.heading, 90.0f);
@@ -63,7 +63,7 @@ TEST(Camera, ShakeDrawsOnlyAfterAFreshHit) {
         p->hitFrames = frames;
         XorShift128 before = sharedRandom;
         float shake[2] = {7.0f, 7.0f};
-        theGame->camera->computeShake(shake);
+        theGame->camera->computeShake(p->hitFrames, p->lastHitPower, shake);
         EXPECT_EQ(shake[0], 0.0f);
         EXPECT_EQ(shake[1], 0.0f);
         EXPECT_EQ(sharedRandom.w, before.w) << "hitFrames " << frames;
@@ -76,7 +76,7 @@ TEST(Camera, ShakeDrawsOnlyAfterAFreshHit) {
         int r2 = static_cast<int>(expected.next() & 0xFFFFu);
         float t = static_cast<float>(frames) / 30.0f;
         float shake[2];
-        theGame->camera->computeShake(shake);
+        theGame->camera->computeShake(p->hitFrames, p->lastHitPower, shake);
         EXPECT_FLOAT_EQ(shake[0], (static_cast<float>(r2) / 65536.0f - 0.5f) * 20.0f * t);
         EXPECT_FLOAT_EQ(shake[1], (static_cast<float>(r1) / 65536.0f - 0.5f) * 20.0f * t);
         EXPECT_LE(std::abs(shake[0]), 10.0f * t);

@@ -128,7 +128,7 @@ TEST_F(DrawFrameTest, RadarDarkensItsSquareByHalf) {
     EXPECT_EQ(viewport[3], 120);
 
     game.state = Title; // field and clouds only, from the same camera
-    game.camera->followPlayer();
+    game.camera->followPlayer(*game.player);
     drawAndRead();
     const std::vector<uint8_t>& scene = all;
 
@@ -237,7 +237,7 @@ TEST_F(DrawFrameTest, TargetArrowPointsAtAnOffScreenHostile) {
     startRun();
     game.player->heading = 90.0f;
     game.player->refreshDirection();
-    game.camera->followPlayer(); // screen up is +y
+    game.camera->followPlayer(*game.player); // screen up is +y
     const float* camera = game.camera->position;
     struct Case {
         float dx, dy; // the hostile relative to the camera

@@ -12,6 +12,7 @@
 #include "platform/sound/wave_out_recording.h"
 #include "settings/key_bindings.h"
 #include "settings/settings.h"
+#include "settings/sound_settings.h"
 #include "shell/keys.h"
 #include "support/test_game.h"
 

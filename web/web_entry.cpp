@@ -14,6 +14,7 @@
 #include "core/game.h"
 #include "platform/files/data_path.h"
 #include "settings/settings.h"
+#include "settings/sound_settings.h"
 #include "shell/focus.h"
 #include "shell/input.h"
 #include "shell/keys.h"

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/game.h"
+#include "core/ground_cells.h"
 #include "machines/player.h"
 
 namespace {
@@ -205,4 +206,16 @@ void Field::draw() {
     // The current colour as if every cell had been drawn.
     glColor4fv(lastColour);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void greyGroundCellAt(float x, float y) {
+    Field* field = theGame->field;
+    const int cell = field != nullptr ? field->cellIndexAt(x, y) : -1;
+    if (cell >= 0) {
+        uint8_t* c = field->mapColours + 4 * cell;
+        c[0] = 100;
+        c[1] = 100;
+        c[2] = 100;
+        c[3] = 255;
+    }
 }

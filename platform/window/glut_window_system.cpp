@@ -6,8 +6,6 @@
 
 #include <ctime>
 
-#include "settings/key_bindings.h"
-
 Display* gameDisplay() {
     if (Display* current = glXGetCurrentDisplay()) return current;
     static Display* own = XOpenDisplay(nullptr);
@@ -33,11 +31,11 @@ void GlutWindowSystem::leaveMainLoop() {
 bool GlutWindowSystem::shiftHeld() {
     Display* display = gameDisplay();
     if (!display) return false;
-    const KeyBindings& bindings = keyBindings();
+    if (!hoverKeysyms || !hoverKeyCount) return false;
     char keymap[32];
     XQueryKeymap(display, keymap);
-    for (int i = 0; i < bindings.hoverKeyCount; ++i) {
-        const KeyCode code = XKeysymToKeycode(display, bindings.hoverKeysyms[i]);
+    for (int i = 0; i < *hoverKeyCount; ++i) {
+        const KeyCode code = XKeysymToKeycode(display, hoverKeysyms[i]);
         if (code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0) return true;
     }
     return false;

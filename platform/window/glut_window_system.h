@@ -11,9 +11,16 @@ class GlutWindowSystem : public WindowSystem {
     void postRedisplay() override;
     void swapBuffers() override;
     void leaveMainLoop() override;
-    // From the physical Shift_L / Shift_R keys, so Caps Lock never counts.
+    // From the physical keys bound to hover (Shift_L and Shift_R unless
+    // settings.ini says otherwise), so Caps Lock never counts.
     bool shiftHeld() override;
     void sleepUntilMs(int elapsed) override;
+
+    // The hover keys' X keysyms and their number, owned by the key bindings,
+    // which the desktop entry points these at before the first key arrives
+    // (so a change of binding counts at once); unset, no key counts.
+    const unsigned long* hoverKeysyms = nullptr;
+    const int* hoverKeyCount = nullptr;
 };
 
 // The X display of the game's window: freeglut's own connection when its GL
