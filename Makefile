@@ -57,7 +57,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps package screenshots web web-serve web-test
+.PHONY: run test deps test-deps package dist screenshots web web-serve web-test
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -65,23 +65,32 @@ deps:
 test-deps: deps
 	$(call install-missing,$(TEST_PACKAGES))
 
-# Only the game, its sound files and the headless runner, not the tests.
+# Only the game, its sound files and desktop icons (all that
+# `cmake --install` lays out) and the headless runner, not the tests.
 run: deps
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 	@targets="kestro-blast kestro-sim"; \
-	if ninja -C $(BUILD) -t targets all 2>/dev/null | grep -q '^sounds:'; then targets="$$targets sounds"; fi; \
+	for t in sounds icons; do \
+	  if ninja -C $(BUILD) -t targets all 2>/dev/null | grep -q "^$$t:"; then targets="$$targets $$t"; fi; \
+	done; \
 	cmake --build $(BUILD) -j $(JOBS) --target $$targets
 	./$(BUILD)/kestro-blast
 
-# The Debian package kestro-blast_<version>_<arch>.deb, in $(BUILD): built by
-# debhelper (debian/) from a copy of the tree in $(BUILD)/deb, with Debian's
-# build flags, then checked by lintian.
+# The Debian package kestro-blast_<version>_<arch>.deb, in $(BUILD): the
+# source package and the binary one built by debhelper (debian/) from the
+# source tarball unpacked in $(BUILD)/deb, with Debian's build flags, then
+# both checked by lintian (the .changes lists the .dsc and the .deb).
 package: deps
 	$(call install-missing,$(PACKAGE_TOOLS))
 	bash packaging/build-deb.sh . $(BUILD)/deb $(JOBS)
 	cp $(BUILD)/deb/kestro-blast_*.deb $(BUILD)/
 	lintian --pedantic -I -E --fail-on error,warning $(BUILD)/deb/kestro-blast_*.changes
 	@ls $(BUILD)/kestro-blast_*.deb
+
+# The source tarball $(BUILD)/kestro-blast-<version>.tar.gz: the files git
+# knows of, committed or not; the same tree always gives the same bytes.
+dist:
+	@bash packaging/make-dist.sh . $(BUILD)
 
 # The three pictures README shows, drawn by the headless runner from fixed
 # runs (so they change only when what the game draws changes): the title, a

@@ -1,5 +1,6 @@
 #include "audio/music_stream.h"
 
+#include <bit>
 #include <cstring>
 
 #include "audio/sound_bank.h"
@@ -16,9 +17,12 @@ constexpr int kReadBytes = 4096; // the decoder returns at most one packet per r
 // (90 ms of 44100 Hz stereo) still fills a late buffer at once.
 constexpr int kMaxLoopBacks = 32;
 
+// Signed 16-bit samples in the host's order, as the volume and the output
+// take them.
 long decode(OggVorbis_File* decoder, uint8_t* to, long length) {
     int bitstream = 0;
-    return ov_read(decoder, reinterpret_cast<char*>(to), int(length), 0, 2, 1, &bitstream);
+    const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
+    return ov_read(decoder, reinterpret_cast<char*>(to), int(length), bigEndian, 2, 1, &bitstream);
 }
 
 // Scale 16-bit samples in place, truncating toward zero and clamping.

@@ -1,5 +1,6 @@
 #include "audio/sound_bank.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,44 @@ const char* const kNotPcm = "PCM形式のWAVEファイルを指定してくだ�
 const char* const kUnsupported = "非対応のWAVEファイルです";
 const char* const kNoMemory = "メモリ領域の確保に失敗しました";
 
+// A WAVE file's numbers are little-endian whatever the host's order.
+uint16_t readU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
 uint32_t readU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The format chunk's fields; length is the chunk's, of which at most the 18
+// bytes of WaveFormat are read (a shorter chunk leaves the rest zero).
+WaveFormat readFormat(const uint8_t* chunk, uint64_t length) {
+    uint8_t field[18] = {};
+    std::memcpy(field, chunk, length < 18 ? size_t(length) : 18);
+    WaveFormat format;
+    format.formatTag = readU16(field);
+    format.channels = readU16(field + 2);
+    format.samplesPerSec = readU32(field + 4);
+    format.avgBytesPerSec = readU32(field + 8);
+    format.blockAlign = readU16(field + 12);
+    format.bitsPerSample = readU16(field + 14);
+    format.extraSize = readU16(field + 16);
+    return format;
+}
+
+// The game plays 16-bit samples in the host's order; the file's are
+// little-endian, so a big-endian host swaps the two bytes of each.
+void samplesToHostOrder(uint8_t* samples, uint64_t count) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (uint64_t n = 0; n < count; n++) {
+            const uint8_t low = samples[2 * n];
+            samples[2 * n] = samples[2 * n + 1];
+            samples[2 * n + 1] = low;
+        }
+    } else {
+        (void)samples;
+        (void)count;
+    }
 }
 
 int fail(const char* caption, const char* text, int code) {
@@ -85,8 +122,7 @@ int SoundEffect::loadWave(const char* path, bool stereo, WaveFormat* format, Wav
     if (size < 20) return fail(path, kUnsupported, -4);
     const uint64_t formatLength = readU32(bytes + 16);
     if (formatLength > size - 20) return fail(path, kUnsupported, -4);
-    *format = WaveFormat{};
-    std::memcpy(format, bytes + 20, formatLength < 18 ? size_t(formatLength) : 18);
+    *format = readFormat(bytes + 20, formatLength);
 
     bool doubling = false;
     if (format->channels == 1 && stereo) {
@@ -134,6 +170,7 @@ int SoundEffect::loadWave(const char* path, bool stereo, WaveFormat* format, Wav
         }
     }
     // Other sample widths are not converted: the doubled buffer stays silent.
+    if (format->bitsPerSample == 16) samplesToHostOrder(buffer, length / 2);
 
     *header = WaveHeader{};
     header->data = buffer;

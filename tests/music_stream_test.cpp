@@ -54,18 +54,17 @@ const Files& files() {
     return f;
 }
 
-// The decoded bytes from `from` on, at volume 0.8, truncated and clamped.
+// The decoded bytes from `from` on, at volume 0.8, truncated and clamped,
+// in the host's order.
 std::vector<uint8_t> scaled(const std::vector<int16_t>& ref, size_t from, size_t count) {
-    std::vector<uint8_t> out;
+    std::vector<int16_t> out;
     const double volume = double(0.8f);
     for (size_t i = from / 2; i < (from + count) / 2; i++) {
         double v = volume * ref.at(i);
         v = v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
-        const int16_t s = int16_t(v);
-        out.push_back(uint8_t(uint16_t(s)));
-        out.push_back(uint8_t(uint16_t(s) >> 8));
+        out.push_back(int16_t(v));
     }
-    return out;
+    return host16(out);
 }
 
 std::vector<uint8_t> bytesOf(const WaveHeader& h) {

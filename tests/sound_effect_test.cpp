@@ -83,8 +83,8 @@ TEST_F(SoundEffectTest, PlayScalesAroundTheSampleCentre) {
         {&dam, 0.0f, {128, 128, 128, 128}},
         {&dam, 0.5f, {64, 64, 128, 191}}, // 0.5 * -127 + 128 = 64.5 truncates to 64
         {&dam, 1.0f, {0, 1, 128, 255}},
-        {&hit, 0.0f, pcm16({0, 0, 0, 0})},
-        {&hit, 0.5f, pcm16({-16384, -1, 1, 16383})},
+        {&hit, 0.0f, host16({0, 0, 0, 0})},
+        {&hit, 0.5f, host16({-16384, -1, 1, 16383})},
     };
     for (const Case& c : cases) {
         const int before = c.effect->next;

@@ -53,23 +53,25 @@ TEST_F(WaveLoader, SupportedLayoutsLoadTheirSamples) {
         int channels, blockAlign, bits, rate;
         std::vector<uint8_t> data;
     };
+    // The file's little-endian samples; loaded, the host's own 16-bit numbers.
     const std::vector<uint8_t> s16 = pcm16(kSamples16);
+    const std::vector<uint8_t> h16 = host16(kSamples16);
     const std::vector<Case> cases = {
         {"16-bit mono, 16-byte format", WaveImage().format(16, 1, 1, 22050, 16).chunk("data", s16),
-         false, 1, 2, 16, 22050, s16},
+         false, 1, 2, 16, 22050, h16},
         {"18-byte format reads like 16", WaveImage().format(18, 1, 1, 22050, 16).chunk("data", s16),
-         false, 1, 2, 16, 22050, s16},
+         false, 1, 2, 16, 22050, h16},
         {"fact chunk before the data",
          WaveImage().format(16, 1, 1, 44100, 16).chunk("fact", {3, 0, 0, 0}).chunk("data", s16),
-         false, 1, 2, 16, 44100, s16},
+         false, 1, 2, 16, 44100, h16},
         {"long fact chunk; data header id not examined",
          WaveImage()
              .format(16, 1, 1, 44100, 16)
              .chunk("fact", {1, 2, 3, 4, 5, 6})
              .chunk("xxxx", s16),
-         false, 1, 2, 16, 44100, s16},
+         false, 1, 2, 16, 44100, h16},
         {"stereo file taken unchanged", WaveImage().format(16, 1, 2, 44100, 16).chunk("data", s16),
-         true, 2, 4, 16, 44100, s16},
+         true, 2, 4, 16, 44100, h16},
         {"8-bit mono doubled into equal pairs",
          WaveImage().format(16, 1, 1, 22050, 8).chunk("data", kBytes8),
          true,
@@ -80,7 +82,7 @@ TEST_F(WaveLoader, SupportedLayoutsLoadTheirSamples) {
          {0, 0, 1, 1, 128, 128, 200, 200, 255, 255}},
         {"16-bit mono doubled sample by sample",
          WaveImage().format(16, 1, 1, 22050, 16).chunk("data", pcm16({-32768, 5, 32767})), true, 2,
-         4, 16, 22050, pcm16({-32768, -32768, 5, 5, 32767, 32767})},
+         4, 16, 22050, host16({-32768, -32768, 5, 5, 32767, 32767})},
         {"other widths doubled stay silent",
          WaveImage().format(16, 1, 1, 22050, 24).chunk("data", {1, 2, 3, 4, 5, 6}), true, 2, 6, 24,
          22050, std::vector<uint8_t>(12, 0)},

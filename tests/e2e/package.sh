@@ -1,16 +1,18 @@
 #!/bin/bash
-# The Debian package, built by debhelper from a copy of the source tree as
-# `make package` builds it: its build replays the golden runs with the
-# package's flags, lintian finds no error or warning, the executable is fully
-# hardened, the man page, desktop entry and metainfo are clean, and
-# `cmake --install` lays out the same files. As root the package is really
+# The Debian package, built by debhelper from the source tarball as
+# `make package` builds it: two tarballs of the same tree are the same bytes,
+# the package's build replays the golden runs with the package's flags,
+# lintian finds no error or warning in the source package or the binary one,
+# the executable is fully hardened, the man page, desktop entry and metainfo
+# are clean, and `cmake --install` lays out the same files, with a menu
+# entry that starts the game by its full path. As root the package is really
 # installed: the game started as root and as an unprivileged player writes
 # only into their XDG folders, and `apt-get remove --purge` leaves nothing of
 # it under /usr. Not root: the package is unpacked and run from there.
 # Usage: bash package.sh <build_dir>
 set -u
 source "$(dirname "$0")/lib/session.sh" "${1:-}"
-e2e_require dpkg-buildpackage dpkg-deb lintian hardening-check groff desktop-file-validate \
+e2e_require dpkg-buildpackage dpkg-source dpkg-deb lintian hardening-check groff desktop-file-validate \
     appstreamcli setpriv cmake git xprop
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # The player's user must reach every folder below $work.
@@ -54,14 +56,38 @@ rm -f "$build/install_manifest.txt" "$manifest"
 files_below "$prefix" >"$work/installed"
 diff "$work/expected" "$work/installed" >"$work/diff" ||
     { cat "$work/diff"; fail "cmake --install: unexpected file list"; }
+# The menu entry names the launcher below the prefix given to --install (a
+# prefix such as ~/.local has its games/ folder on no default PATH).
+installed_exec=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$app_id.desktop")
+[ "$installed_exec" = "$prefix/games/kestro-blast" ] ||
+    fail "the installed menu entry runs '$installed_exec', not $prefix/games/kestro-blast"
+
+# --- the source tarball: the same bytes however the tree was checked out
+# (umask) and whenever it is made; every entry below kestro-blast-<version>/
+# with the same time and owner
+version=$(sed -n 's/^kestro-blast (\([^)]*\)).*/\1/p;q' "$source_dir/debian/changelog")
+dist_name=kestro-blast-$version
+bash "$source_dir/packaging/make-dist.sh" "$source_dir" "$work/dist1" >/dev/null ||
+    fail "make-dist.sh failed"
+sleep 1.1 # a second later: no time of the run may reach the bytes
+(umask 077 && cd / && bash "$source_dir/packaging/make-dist.sh" "$source_dir" "$work/dist2") >/dev/null ||
+    fail "make-dist.sh failed"
+cmp "$work/dist1/$dist_name.tar.gz" "$work/dist2/$dist_name.tar.gz" ||
+    fail "two tarballs of the same tree differ"
+tar -tvzf "$work/dist1/$dist_name.tar.gz" >"$work/dist.list" || fail "the tarball does not list"
+awk '{print $2, $4, $5}' "$work/dist.list" | sort -u >"$work/dist.stamps"
+[ "$(wc -l <"$work/dist.stamps")" = 1 ] && grep -q '^0/0 ' "$work/dist.stamps" ||
+    { head "$work/dist.stamps"; fail "the tarball's entries differ in owner or time"; }
+awk '{print $6}' "$work/dist.list" | grep -v "^$dist_name/" && fail "entries outside $dist_name/"
+grep -q " $dist_name/debian/rules\$" "$work/dist.list" || fail "the tarball lacks debian/rules"
 
 # --- the package
 bash "$source_dir/packaging/build-deb.sh" "$source_dir" "$work/deb" 2 >"$work/build-deb.out" 2>&1 ||
     { cat "$work/build-deb.out"; fail "the package did not build"; }
+[ -f "$work/deb/$dist_name.tar.gz" ] || fail "the package was not built from $dist_name.tar.gz"
 debs=("$work"/deb/kestro-blast_*_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one kestro-blast_<version>_<arch>.deb"
 deb=${debs[0]}
-version=$(sed -n 's/^kestro-blast (\([^)]*\)).*/\1/p;q' "$source_dir/debian/changelog")
 [ "$(basename "$deb")" = "kestro-blast_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "package file $(basename "$deb") for version $version"
 log="$work/deb/build.log"
@@ -75,14 +101,23 @@ grep -qE 'sim_golden_digests \.+ +Passed' "$log" || fail "the package's build di
 
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section $(dpkg-deb -f "$deb" Section)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libglut libopenal1 libvorbisfile3 libx11-6 libsdl2; do
+for lib in libc6 libglut libopenal1 libvorbisfile3 libx11-6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# The game loads SDL only for the pads and plays without it.
+grep -q libsdl2 <<<"$depends" && fail "Depends names SDL: $depends"
+grep -q '^libsdl2-2.0-0 ' <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    fail "Recommends lacks libsdl2-2.0-0: $(dpkg-deb -f "$deb" Recommends)"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort >"$work/packaged"
 diff "$work/expected_deb" "$work/packaged" >"$work/diff" ||
     { cat "$work/diff"; fail "unexpected package contents"; }
 
-# --- lintian: no error, no warning; the other tags are shown
+# --- lintian on the source and the binary package (both listed in the
+# .changes): no error, no warning; the other tags are shown
+changes=("$work"/deb/kestro-blast_*.changes)
+for f in "kestro-blast_$version.dsc" "$(basename "$deb")"; do
+    grep -q " $f\$" "${changes[0]}" || fail "the .changes does not list $f"
+done
 lintian --pedantic -I -E --fail-on error,warning "$work"/deb/kestro-blast_*.changes >"$work/lintian.log" 2>&1
 lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.log"
@@ -146,6 +181,10 @@ check_window_class() {
 }
 # kestro-blast paths below /usr, sorted (none but the package's own).
 ours_below_usr() { find /usr \( -name '*kestro*blast*' -o -name '*kestro_blast*' \) -print | sort; }
+
+# The build tree's install, started as its menu entry says, with a PATH that
+# holds none of the prefix's folders.
+run_installed "$installed_exec" env PATH=/usr/bin:/bin
 
 mode=unpacked
 if e2e_is_root; then

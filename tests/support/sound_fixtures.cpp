@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,12 @@ std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples) {
     return out;
 }
 
+std::vector<uint8_t> host16(const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> out(samples.size() * 2);
+    std::memcpy(out.data(), samples.data(), out.size());
+    return out;
+}
+
 std::string makeScratchFolder() {
     char name[] = "/tmp/kestro-sound-XXXXXX";
     if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
@@ -96,8 +103,9 @@ std::vector<int16_t> decodeOgg(const std::string& path) {
     std::vector<int16_t> out;
     char buffer[4096];
     int bitstream = 0;
+    const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
     long got;
-    while ((got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &bitstream)) > 0) {
+    while ((got = ov_read(&vf, buffer, sizeof buffer, bigEndian, 2, 1, &bitstream)) > 0) {
         size_t at = out.size();
         out.resize(at + size_t(got) / 2);
         std::memcpy(out.data() + at, buffer, size_t(got));

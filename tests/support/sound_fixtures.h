@@ -22,8 +22,10 @@ struct WaveImage {
     WaveImage& truncate(size_t n);
 };
 
-// 16-bit little-endian bytes of the given samples.
+// 16-bit little-endian bytes of the given samples, as a WAVE file holds them.
 std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples);
+// The same samples as the game holds and plays them: in the host's order.
+std::vector<uint8_t> host16(const std::vector<int16_t>& samples);
 
 // A fresh empty folder under the system's temporary folder.
 std::string makeScratchFolder();
@@ -33,10 +35,11 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // (values beyond clip when decoded). Deterministic bytes.
 void writeOgg(const std::string& path, int frames, const std::function<float(int, int)>& sample);
 
-// Every 16-bit sample the decoder delivers for the file, interleaved.
+// Every 16-bit sample the decoder delivers for the file, interleaved, as
+// the host's numbers.
 std::vector<int16_t> decodeOgg(const std::string& path);
 
-// 16-bit samples of little-endian bytes.
+// 16-bit samples of bytes in the host's order (what a stream was given).
 std::vector<int16_t> samples16(const std::vector<uint8_t>& bytes);
 // The largest difference between neighbouring samples of one channel, from
 // frame `from` on (a click shows as a step far beyond the sound's own).
