@@ -57,7 +57,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps package dist screenshots web web-serve web-test
+.PHONY: run test deps test-deps package dist test-s390x screenshots web web-serve web-test
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -91,6 +91,11 @@ package: deps
 # knows of, committed or not; the same tree always gives the same bytes.
 dist:
 	@bash packaging/make-dist.sh . $(BUILD)
+
+# The sound loaders' unit tests built for s390x (big-endian) and run under
+# qemu-user; installs the cross compiler and the s390x libraries it needs.
+test-s390x: deps
+	bash tests/cross/run_s390x.sh $(BUILD)
 
 # The three pictures README shows, drawn by the headless runner from fixed
 # runs (so they change only when what the game draws changes): the title, a
