@@ -45,9 +45,9 @@ native=$(cd "$native" && pwd)
 # the wave-output layer with its OpenAL, silent and recording backends; the
 # tests' sound fixtures and the Ogg writer they encode with.
 sources="audio/sound_bank.cpp audio/music_stream.cpp audio/sound_volume.cpp
-    platform/data_path.cpp platform/message_box.cpp platform/immediate_write.cpp
-    platform/wave_out.cpp platform/wave_out_openal.cpp platform/wave_out_silent.cpp
-    platform/wave_out_recording.cpp tests/support/sound_fixtures.cpp tools/ogg_writer.cpp"
+    platform/files/data_path.cpp platform/files/message_box.cpp platform/files/immediate_write.cpp
+    platform/sound/wave_out.cpp platform/sound/wave_out_openal.cpp platform/sound/wave_out_silent.cpp
+    platform/sound/wave_out_recording.cpp tests/support/sound_fixtures.cpp tools/ogg_writer.cpp"
 tests="wave_loader_test sound_effect_test music_stream_test"
 # The tree's own flags. The programs load the s390x libraries from dpkg's
 # multiarch folders (/lib/ld64.so.1 and /usr/lib/s390x-linux-gnu); the C++
