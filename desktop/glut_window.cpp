@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/display.h"
+#include "platform/files/message_box.h"
 #include "platform/window/glut_window_system.h"
 #include "platform/window/window_identity.h"
 #include "settings/settings.h"
@@ -16,16 +17,20 @@
 
 namespace {
 
-constexpr int kMinWidth = 320; // pixels, the smallest window the picture is made for
-constexpr int kMinHeight = 240;
 constexpr int kEnter = 13;
 
 std::string settingsFile;
 std::optional<WindowSettingsKeeper> keeper;
 
+bool toldWhyNotSaved = false; // a file the game will not write is named once a run
+
 void writeIfDue() {
-    if (keeper && keeper->due(glutGet(GLUT_ELAPSED_TIME)))
-        saveSettings(settingsFile, keeper->settings());
+    if (!keeper || !keeper->due(glutGet(GLUT_ELAPSED_TIME))) return;
+    std::string problem;
+    if (saveSettings(settingsFile, keeper->settings(), &problem) || problem.empty()) return;
+    if (toldWhyNotSaved) return;
+    toldWhyNotSaved = true;
+    showMessageBox("kestro-blast", problem.c_str());
 }
 
 void settleTimer(int) {
@@ -79,7 +84,8 @@ void setUpGameWindow(const char* title, const WindowStart& start, const Settings
     display().setOffscreenFactor(offscreenFactorFor(settings.renderScale, renderer));
     keeper.emplace(settings, start.fullscreen, start.width, start.height);
     glutReshapeFunc(reshapeCallback);
-    setWindowIdentity(gameDisplay(), title, kMinWidth, kMinHeight);
+    // The smallest window the picture is made for, as settings.ini takes.
+    setWindowIdentity(gameDisplay(), title, kWindowMinWidth, kWindowMinHeight);
     if (start.fullscreen) glutFullScreen();
 }
 

@@ -10,11 +10,13 @@
 
 #include "platform/files/atomic_file.h"
 #include "platform/files/data_path.h"
+#include "platform/files/symbolic_link.h"
 
 namespace {
 
 constexpr size_t kLargestFile = 64 * 1024; // bytes; a settings file is a few hundred
 constexpr size_t kMessagesPerFile = 5;     // then one line counts the rest
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"; // UTF-8's, as Windows editors write
 constexpr const char* kHeader =
     "# KESTRO-BLAST settings. Lines are `key = value`; `#` starts a comment.\n"
     "# The game rewrites the values it changes and keeps everything else.\n";
@@ -111,8 +113,33 @@ std::string entryLine(const SettingKey& key, const Settings& settings) {
     return std::string(key.name) + " = " + key.write(settings);
 }
 
-std::string commentedEntry(const SettingKey& key, const Settings& settings) {
-    return std::string("# ") + key.comment + "\n" + entryLine(key, settings) + "\n";
+std::string commentedEntry(const SettingKey& key, const Settings& settings,
+                           std::string_view lineEnd) {
+    return std::string("# ") + key.comment + std::string(lineEnd) + entryLine(key, settings) +
+           std::string(lineEnd);
+}
+
+// The file's line ending: its first line's, LF when it has none.
+std::string_view lineEndingOf(std::string_view text) {
+    const size_t end = text.find('\n');
+    return end != std::string_view::npos && end > 0 && text[end - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// A commented file of every key.
+std::string newSettingsText(const Settings& settings) {
+    std::string out = kHeader;
+    std::string_view section;
+    for (const SettingKey& key : settingKeys()) {
+        if (section != key.section) {
+            section = key.section;
+            out += "\n[";
+            out += section;
+            out += "]\n";
+        }
+        out += '\n';
+        out += commentedEntry(key, settings, "\n");
+    }
+    return out;
 }
 
 SettingsRead unreadable(const std::string& path, const std::string& why) {
@@ -204,7 +231,9 @@ bool parseWindowSize(std::string_view value, int& width, int& height) {
         }
     }
     if (part != 1 || digits == 0) return false;
-    if (parts[0] < 320 || parts[0] > 7680 || parts[1] < 240 || parts[1] > 4320) return false;
+    if (parts[0] < kWindowMinWidth || parts[0] > kWindowMaxWidth || parts[1] < kWindowMinHeight ||
+        parts[1] > kWindowMaxHeight)
+        return false;
     width = parts[0];
     height = parts[1];
     return true;
@@ -212,6 +241,7 @@ bool parseWindowSize(std::string_view value, int& width, int& height) {
 
 SettingsRead parseSettings(std::string_view text, std::string_view fileName) {
     SettingsRead read;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     size_t problems = 0;
     auto problem = [&](int number, const std::string& what) {
         read.understood = false;
@@ -257,40 +287,32 @@ SettingsRead parseSettings(std::string_view text, std::string_view fileName) {
 }
 
 std::string settingsText(std::string_view existing, const Settings& settings) {
-    const std::span<const SettingKey> keys = settingKeys();
-    if (existing.empty()) {
-        std::string out = kHeader;
-        std::string_view section;
-        for (const SettingKey& key : keys) {
-            if (section != key.section) {
-                section = key.section;
-                out += "\n[";
-                out += section;
-                out += "]\n";
-            }
-            out += '\n';
-            out += commentedEntry(key, settings);
-        }
-        return out;
-    }
-
-    // Each line kept or its value replaced. Where a section ends (at the next
-    // header, or the end of the file), the keys it lacks are added there;
-    // sections the file lacks follow at the end, in the table's order.
-    std::vector<bool> written(keys.size(), false);
     std::string out;
-    std::string_view current;
+    if (existing.starts_with(kByteOrderMark)) {
+        out = kByteOrderMark;
+        existing.remove_prefix(kByteOrderMark.size());
+    }
+    if (existing.empty()) return out + newSettingsText(settings);
+
+    // Each line kept or its value replaced, ended as the file's lines are.
+    // Where a section ends (at the next header, or the end of the file), the
+    // keys it lacks are added there; sections the file lacks follow at the
+    // end, in the table's order.
+    const std::span<const SettingKey> keys = settingKeys();
+    const std::string_view lineEnd = lineEndingOf(existing);
+    std::vector<bool> written(keys.size(), false);
     auto addMissing = [&](std::string_view wanted, bool withHeader) {
         bool first = true;
         for (size_t k = 0; k < keys.size(); ++k) {
             if (written[k] || wanted != keys[k].section) continue;
             if (first && withHeader) {
-                out += "\n[";
+                out += lineEnd;
+                out += '[';
                 out += wanted;
-                out += "]\n";
+                out += ']';
+                out += lineEnd;
             }
-            if (first && !withHeader && !out.empty() && out.back() != '\n') out += '\n';
-            out += commentedEntry(keys[k], settings);
+            out += commentedEntry(keys[k], settings, lineEnd);
             written[k] = true;
             first = false;
         }
@@ -299,7 +321,9 @@ std::string settingsText(std::string_view existing, const Settings& settings) {
         for (size_t k = 0; k < keys.size(); ++k)
             if (done == keys[k].section) written[k] = true;
     };
+    std::string_view current;
     forEachLine(existing, [&](int, std::string_view raw) {
+        if (raw.ends_with('\r')) raw.remove_suffix(1);
         const Line line = classify(raw);
         if (line.kind == Line::Section) {
             addMissing(current, false);
@@ -316,7 +340,7 @@ std::string settingsText(std::string_view existing, const Settings& settings) {
             }
         }
         out += kept;
-        out += '\n';
+        out += lineEnd;
     });
     addMissing(current, false);
     markSection(current);
@@ -346,7 +370,7 @@ SettingsRead loadSettings(const std::string& path) {
     return parseSettings(text, path);
 }
 
-bool saveSettings(const std::string& path, const Settings& settings) {
+bool saveSettings(const std::string& path, const Settings& settings, std::string* problem) {
     if (path.empty()) return false;
     std::string existing;
     SettingsRead failure;
@@ -357,7 +381,19 @@ bool saveSettings(const std::string& path, const Settings& settings) {
     } else if (!parseSettings(existing, path).understood) {
         return false;
     }
+    // What is written, the next start must read: once refused, the file
+    // would never be written again.
+    const std::string text = settingsText(existing, settings);
+    auto refuse = [&](const std::string& why) {
+        if (problem)
+            *problem = path + ": not written: " + why + "; the changes last until the game quits";
+        return false;
+    };
+    if (text.size() > kLargestFile)
+        return refuse("with this run's changes it would be larger than the 64 KiB the game reads");
+    if (!parseSettings(text, path).understood)
+        return refuse("it would hold a value the game does not read");
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || !makeFolders(path.substr(0, slash + 1))) return false;
-    return replaceFileAtomically(path, settingsText(existing, settings));
+    return replaceFileAtomically(followSymbolicLinks(path), text);
 }

@@ -11,6 +11,12 @@
 
 #include "settings/key_bindings.h"
 
+// The window sizes settings.ini takes, in pixels.
+inline constexpr int kWindowMinWidth = 320;
+inline constexpr int kWindowMinHeight = 240;
+inline constexpr int kWindowMaxWidth = 7680;
+inline constexpr int kWindowMaxHeight = 4320;
+
 inline constexpr int kRenderScaleAuto = -1;
 inline constexpr int kRenderScaleNative = 0;
 
@@ -54,16 +60,18 @@ struct SettingsRead {
 };
 
 // Values of a text; a line that is not understood keeps that key's default.
+// A leading UTF-8 byte-order mark (Windows editors write one) is skipped.
 SettingsRead parseSettings(std::string_view text, std::string_view fileName);
 // The text to save: the existing text with every known key's value replaced
 // in place (the player's comments, order and blank lines kept) and keys it
 // lacks added to their section with their comment; a commented file of
-// every key when `existing` is empty.
+// every key when `existing` is empty. A byte-order mark stays, and every
+// line ends as the existing file's first line does (CRLF or LF).
 std::string settingsText(std::string_view existing, const Settings& settings);
 
 // Shared value readers.
 bool parseYesNo(std::string_view value, bool& out);
-// "WxH" within 320x240 .. 7680x4320.
+// "WxH" within kWindowMin* .. kWindowMax*.
 bool parseWindowSize(std::string_view value, int& width, int& height);
 
 // "$XDG_CONFIG_HOME/kestro-blast/settings.ini", or
@@ -74,7 +82,12 @@ std::string settingsPath();
 // read (a folder, unreadable, not text, over 64 KiB) gives the defaults and
 // one message, and is never overwritten.
 SettingsRead loadSettings(const std::string& path);
-// Writes the settings (folders made as needed, mode 0700), atomically.
-// Refuses, returning false, when the file on disk now holds anything the
-// game does not understand or cannot be read.
-bool saveSettings(const std::string& path, const Settings& settings);
+// Writes the settings (folders made as needed, mode 0700), atomically; a
+// settings.ini that is a symbolic link is written through it, the link
+// kept. Refuses, returning false, when the file on disk now holds anything
+// the game does not understand or cannot be read (loadSettings said so),
+// and when the new text is one the reader would refuse: over 64 KiB, or a
+// value it does not take. Those two set `problem` to a line for standard
+// error naming the file; the settings in memory stay as they are.
+bool saveSettings(const std::string& path, const Settings& settings,
+                  std::string* problem = nullptr);

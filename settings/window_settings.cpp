@@ -1,5 +1,7 @@
 #include "settings/window_settings.h"
 
+#include <algorithm>
+
 WindowSettingsKeeper::WindowSettingsKeeper(const Settings& fromFile, bool fullscreen, int w, int h)
     : current(fromFile), isFullscreen(fullscreen), savedWidth(w), savedHeight(h), width(w),
       height(h) {}
@@ -24,11 +26,18 @@ bool WindowSettingsKeeper::due(int nowMs) {
     togglePending = false;
     if (resizePending && nowMs - resizedAtMs >= kSettleMs) {
         resizePending = false;
-        if (width != savedWidth || height != savedHeight) {
-            savedWidth = width;
-            savedHeight = height;
-            current.windowWidth = width;
-            current.windowHeight = height;
+        // A window manager that ignores the size hints lets the window go
+        // past the sizes settings.ini takes. The nearest one it takes is
+        // written, each side on its own: the next start opens as close to
+        // the player's window as the game allows, where the last size
+        // written could be far from it (the window just dragged small).
+        const int w = std::clamp(width, kWindowMinWidth, kWindowMaxWidth);
+        const int h = std::clamp(height, kWindowMinHeight, kWindowMaxHeight);
+        if (w != savedWidth || h != savedHeight) {
+            savedWidth = w;
+            savedHeight = h;
+            current.windowWidth = w;
+            current.windowHeight = h;
             write = true;
         }
     }

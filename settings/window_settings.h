@@ -1,5 +1,6 @@
 // When the window's settings are written: at once when the player toggles
-// fullscreen, and for a new window size once it has stayed put for a second.
+// fullscreen, and for a new window size once it has stayed put for a second
+// (a size settings.ini does not take is written as the nearest it takes).
 // What is written is the file's own settings with only that change, never
 // the command line's overrides; a start without such a change writes nothing.
 #pragma once

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +31,14 @@ TEST(Settings, ReadsTablesOfFiles) {
         {"every key", "fullscreen = yes\nwindow = 1280x960\n", true, 1280, 960, true, {}},
         {"comments, blanks, CRLF, spacing",
          "# mine\r\n\r\n; old style\r\n  fullscreen=TRUE  \r\nwindow\t=\t800x600\r\n",
+         true,
+         800,
+         600,
+         true,
+         {}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "fullscreen = yes\r\nwindow = 800x600\r\n",
          true,
          800,
          600,
@@ -163,6 +173,49 @@ TEST(Settings, WritingKeepsThePlayersLinesAndAddsWhatIsMissing) {
     EXPECT_EQ(settingsText(text, s), text);
 }
 
+// A rewritten file keeps its byte-order mark, and every line, kept, changed
+// or added, ends the way the file's first line does.
+TEST(Settings, WritingKeepsTheByteOrderMarkAndTheFilesLineEnding) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool crlf;
+    };
+    const Case cases[] = {
+        {"CRLF, a value changed, keys added to both sections",
+         "# mine\r\nfullscreen = no\r\n\r\n[keys]\r\nshot = z\r\n", true},
+        {"CRLF, no ending on the last line", "fullscreen = no\r\nwindow = 800x600", true},
+        {"mixed: the first line's ending", "fullscreen = no\r\nwindow = 800x600\n", true},
+        {"byte-order mark, LF", bom + "# mine\nfullscreen = no\n", false},
+        {"byte-order mark, CRLF, a section first", bom + "[keys]\r\nshot = z\r\n", true},
+        {"byte-order mark alone", bom, false},
+    };
+    Settings s;
+    s.fullscreen = true;
+    s.keys.list[ActionShot] = "w";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = settingsText(c.text, s);
+        const bool hasBom = c.text.rfind(bom, 0) == 0;
+        EXPECT_EQ(text.rfind(bom, 0) == 0, hasBom) << text;
+        EXPECT_EQ(text.find(bom, 1), std::string::npos) << text;
+        size_t lines = 0, crlfs = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') ++lines;
+            if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') ++crlfs;
+        }
+        EXPECT_EQ(crlfs, c.crlf ? lines : 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), static_cast<long>(crlfs)) << text;
+        const SettingsRead back = parseSettings(text, "f.ini");
+        EXPECT_TRUE(back.understood) << text;
+        EXPECT_TRUE(back.values.fullscreen);
+        EXPECT_EQ(back.values.keys.list[ActionShot], "w");
+        EXPECT_EQ(text.find("\nshot = "), text.rfind("\nshot = ")) << text; // replaced in place
+        EXPECT_EQ(settingsText(text, s), text);
+    }
+}
+
 TEST(Settings, ANewFileListsEveryKeyWithItsComment) {
     const std::string text = settingsText("", Settings());
     for (const SettingKey& key : settingKeys()) {
@@ -252,6 +305,106 @@ TEST_F(SettingsFile, UnusableFilesGiveDefaultsAndOneLineAndAreNeverOverwritten) 
         if (c.text != "<folder>") {
             EXPECT_EQ(contents(), c.text);
         }
+    }
+}
+
+// What the game writes, the next start reads: a file that a change would
+// take past the 64 KiB the reader takes, or a value it would refuse, is left
+// as it was.
+TEST_F(SettingsFile, NeverWritesAFileTheGameWouldRefuse) {
+    constexpr size_t kLargest = 64 * 1024;
+    // Pads a valid text with a comment to `size` bytes.
+    auto padded = [](std::string text, size_t size) {
+        text += "#" + std::string(size - text.size() - 2, '.') + "\n";
+        return text;
+    };
+    Settings fullscreen;
+    fullscreen.fullscreen = true;
+    Settings tooSmall;
+    tooSmall.windowWidth = 200;
+    tooSmall.windowHeight = 150;
+    struct Case {
+        const char* name;
+        std::string text;
+        Settings settings;
+        const char* why; // nullptr = written
+    };
+    const std::string tooLarge =
+        "with this run's changes it would be larger than the 64 KiB the game reads";
+    const Case cases[] = {
+        {"every key, growing to 64 KiB", padded(settingsText("", Settings()), kLargest - 1),
+         fullscreen, nullptr},
+        {"every key, growing past 64 KiB", padded(settingsText("", Settings()), kLargest),
+         fullscreen, tooLarge.c_str()},
+        {"keys to add, just under 64 KiB", padded("fullscreen = no\n", kLargest - 100), fullscreen,
+         tooLarge.c_str()},
+        {"a window size the reader refuses", "fullscreen = no\n", tooSmall,
+         "it would hold a value the game does not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.text);
+        ASSERT_TRUE(loadSettings(path).understood);
+        std::string problem;
+        EXPECT_EQ(saveSettings(path, c.settings, &problem), c.why == nullptr);
+        EXPECT_EQ(problem, c.why ? path + ": not written: " + c.why +
+                                       "; the changes last until the game quits"
+                                 : "");
+        // Compared whole, not printed: the files are 64 KiB.
+        const std::string now = contents();
+        EXPECT_TRUE(now == (c.why ? c.text : settingsText(c.text, c.settings)))
+            << now.size() << " bytes";
+        EXPECT_LE(now.size(), kLargest);
+        EXPECT_TRUE(loadSettings(path).understood);
+    }
+}
+
+// A settings.ini that is a link (a dotfile manager's) is written through it:
+// the link stays, the file it leads to gets the new text, and the temporary
+// file lives beside that file, so that the rename stays atomic.
+TEST_F(SettingsFile, WritesThroughSymbolicLinks) {
+    const std::string dotfiles = folder + "/dotfiles";
+    ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        std::string link;   // settings.ini's link text
+        std::string second; // "" = none, else a second link in the config folder, to the file
+        std::string target; // the file the links lead to
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative, through a second link", "other.ini", "../dotfiles/a.ini", dotfiles + "/a.ini",
+         true},
+        {"absolute, to a file not there yet", dotfiles + "/b.ini", "", dotfiles + "/b.ini", false},
+    };
+    Settings s;
+    s.fullscreen = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -rf '" + folder + "/kestro-blast'").c_str());
+        ASSERT_EQ(mkdir((folder + "/kestro-blast").c_str(), 0700), 0);
+        if (c.targetExists)
+            std::ofstream(c.target, std::ios::binary) << "# mine\nfullscreen = no\n";
+        if (!c.second.empty()) {
+            ASSERT_EQ(symlink(c.second.c_str(), (folder + "/kestro-blast/" + c.link).c_str()), 0);
+        }
+        ASSERT_EQ(symlink(c.link.c_str(), path.c_str()), 0);
+
+        ASSERT_TRUE(saveSettings(path, s));
+        char link[4096];
+        const ssize_t n = readlink(path.c_str(), link, sizeof link);
+        EXPECT_EQ(std::string(link, n > 0 ? n : 0), c.link);
+        std::ifstream in(c.target, std::ios::binary);
+        std::stringstream target;
+        target << in.rdbuf();
+        EXPECT_EQ(target.str(), settingsText(c.targetExists ? "# mine\nfullscreen = no\n" : "", s));
+        EXPECT_TRUE(loadSettings(path).values.fullscreen);
+        // Nothing left beside the link or the file.
+        for (const std::string& where : {folder + "/kestro-blast", dotfiles})
+            for (const auto& entry : std::filesystem::directory_iterator(where)) {
+                EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+            }
+        std::remove(c.target.c_str());
     }
 }
 

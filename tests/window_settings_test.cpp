@@ -60,6 +60,31 @@ TEST(WindowSettingsKeeper, FullscreenToggles) {
     EXPECT_EQ(keeper.settings().windowWidth, 800);
 }
 
+// A window manager that ignores the size hints lets the window go smaller or
+// larger than settings.ini takes: the nearest size it takes is written, side
+// by side, so the next start opens as close to the player's window as it can.
+TEST(WindowSettingsKeeper, SizesOutsideTheLimitsAreWrittenAtTheNearestLimit) {
+    struct Case {
+        int width, height; // the window
+        int written[2];    // what settings.ini gets
+        int further[2];    // a window still further out: no change to write
+    } cases[] = {
+        {200, 150, {320, 240}, {100, 50}},   {8000, 4600, {7680, 4320}, {9000, 5000}},
+        {200, 4600, {320, 4320}, {1, 9999}}, {1024, 100, {1024, 240}, {1024, 1}},
+        {320, 240, {320, 240}, {319, 239}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        WindowSettingsKeeper keeper(fileSettings(), false, 800, 600);
+        keeper.resized(c.width, c.height, 0);
+        ASSERT_TRUE(keeper.due(2000));
+        EXPECT_EQ(keeper.settings().windowWidth, c.written[0]);
+        EXPECT_EQ(keeper.settings().windowHeight, c.written[1]);
+        keeper.resized(c.further[0], c.further[1], 3000);
+        EXPECT_FALSE(keeper.due(5000));
+    }
+}
+
 // Options override the file for this start only: a --window start keeps the
 // file's size unless the player resizes, and a --fullscreen start left
 // windowed writes fullscreen = no with the file's window size.
