@@ -4,8 +4,9 @@
 # scaled (the fuel gauge, the score and the radar where they belong); F11
 # and Alt+Enter cover the screen and back; settings.ini keeps fullscreen
 # across a restart and the size the player gave the window; a damaged
-# settings file never stops a run and is never overwritten; and Z let go in
-# another window does not keep firing once the game has the focus again.
+# settings file, or one the game's changes would take past 64 KiB, never
+# stops a run and is never overwritten; and Z let go in another window does
+# not keep firing once the game has the focus again.
 # Usage: bash window.sh <build_dir>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -123,8 +124,9 @@ quit_game "fullscreen start"
 cmp -s "$settings" "$work/before.ini" || fail "a start without changes rewrote settings.ini"
 echo "round trip: started fullscreen; a start without changes wrote nothing"
 
-# --- Damaged settings: one line on standard error, a run played, the file
-# kept as it was.
+# --- Damaged settings, and a file that the game's changes would take past
+# what it reads: one line on standard error, a run played, the file kept as
+# it was.
 #   name | set-up | expected standard error (extended regular expression)
 cases=(
     "unknown key|printf 'fullscreen = no\nvolume = 11\n' >\"\$settings\"|settings\.ini:2: .*volume"
@@ -133,6 +135,7 @@ cases=(
     "binary garbage|head -c 3000 /dev/urandom >\"\$settings\"|settings\.ini: .*using the default settings"
     "a folder in its place|rm -f \"\$settings\" && mkdir \"\$settings\"|settings\.ini: .*using the default settings"
     "huge file|printf 'fullscreen = no\n%.0s' \$(seq 20000) >\"\$settings\"|settings\.ini: .*using the default settings"
+    "grows past 64 KiB|{ echo 'fullscreen = no'; printf '#%.0s' \$(seq 65000); echo; } >\"\$settings\"|settings\.ini: not written: .*64 KiB"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name setup expected <<<"$row"
@@ -144,6 +147,7 @@ for row in "${cases[@]}"; do
     wait_geometry 640x480 "$name"
     e2e_key space
     e2e_key F11 # a change the game would write, if it could
+    e2e_key F11 # and another: a file it will not write is named once
     e2e_wait_run "$name"
     quit_game "$name"
     [ "$(grep -c '' "$work/err")" = 1 ] && grep -qE "^kestro-blast: .*$expected" "$work/err" ||
