@@ -391,9 +391,15 @@ TEST_F(SettingsFile, WritesThroughSymbolicLinks) {
         ASSERT_EQ(symlink(c.link.c_str(), path.c_str()), 0);
 
         ASSERT_TRUE(saveSettings(path, s));
-        char link[4096];
-        const ssize_t n = readlink(path.c_str(), link, sizeof link);
-        EXPECT_EQ(std::string(link, n > 0 ? n : 0), c.link);
+        auto linkText = [](const std::string& at) {
+            char text[4096];
+            const ssize_t n = readlink(at.c_str(), text, sizeof text);
+            return std::string(text, n > 0 ? static_cast<size_t>(n) : 0);
+        };
+        EXPECT_EQ(linkText(path), c.link);
+        if (!c.second.empty()) {
+            EXPECT_EQ(linkText(folder + "/kestro-blast/" + c.link), c.second);
+        }
         std::ifstream in(c.target, std::ios::binary);
         std::stringstream target;
         target << in.rdbuf();
