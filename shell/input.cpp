@@ -67,6 +67,7 @@ bool padHovers(int b) {
 void keyboardKeysDown(Game& game, int bits) {
     adoptGameChanges(game);
     input.keyboardKeys |= bits;
+    input.keyboardPressed |= bits;
     writeKeys(game);
 }
 
@@ -92,6 +93,24 @@ void pollPads(Game& game) {
         game.player->hovering = true;
     else if (hovered)
         game.player->hovering = input.keyboardHover;
+}
+
+void addKeyTaps(Game& game) {
+    adoptGameChanges(game);
+    // Keys still held are in the word already; the rest were tapped.
+    input.tapsInWord = input.keyboardPressed & ~game.keys;
+    input.keyboardPressed = 0;
+    game.keys |= input.tapsInWord;
+    input.merged = game.keys;
+}
+
+void removeKeyTaps(Game& game) {
+    // A word the slot changed itself (a new run clears it) holds no tap.
+    if (input.tapsInWord != 0 && game.keys == input.merged) {
+        game.keys &= ~input.tapsInWord;
+        input.merged = game.keys;
+    }
+    input.tapsInWord = 0;
 }
 
 void rumbleForHit(const Game& game, const Player* player, int hpBefore) {

@@ -13,6 +13,8 @@ struct InputSources {
     bool keyboardHover = false; // the SHIFT rule's answer at the last special-key event
     int padButtons = 0;         // PadButton bits of every pad at the last poll
     int merged = 0;             // the key word as last written
+    int keyboardPressed = 0;    // key-word bits pressed since the last update slot
+    int tapsInWord = 0;         // of those, bits in the word only for this slot
 };
 extern InputSources input;
 
@@ -37,6 +39,12 @@ void keyboardHovering(Game& game, bool hovering);
 
 // Once per update, before it: reads the pads and merges their bits in.
 void pollPads(Game& game);
+
+// A tap, pressed and let go between two update slots, is seen by the next
+// slot as one press. Before the slot reads the word: the keys pressed since
+// the last slot join it. After the slot: the taps leave it again.
+void addKeyTaps(Game& game);
+void removeKeyTaps(Game& game);
 
 // A short rumble on the pads when the player is hit (the rumble setting).
 extern bool rumbleOnHit;

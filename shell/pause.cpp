@@ -40,10 +40,10 @@ void pauseForFocusLoss(Game& game) {
     if (pauseControl.onFocusLoss) setPaused(game, true);
 }
 
-bool stepGame(Game& game) {
-    const int padBefore = input.padButtons;
-    pollPads(game);
-    const bool startPressed = (input.padButtons & PAD_START) && !(padBefore & PAD_START);
+namespace {
+
+// The update slot once the key word is made.
+bool stepWithKeys(Game& game, bool startPressed) {
     const bool keyPressed = pauseControl.presses > 0;
     pauseControl.presses = 0;
     pauseControl.keyReleased = false;
@@ -58,6 +58,18 @@ bool stepGame(Game& game) {
     game.update();
     rumbleForHit(game, player, hpBefore);
     return true;
+}
+
+} // namespace
+
+bool stepGame(Game& game) {
+    const int padBefore = input.padButtons;
+    pollPads(game);
+    const bool startPressed = (input.padButtons & PAD_START) && !(padBefore & PAD_START);
+    addKeyTaps(game);
+    const bool updated = stepWithKeys(game, startPressed);
+    removeKeyTaps(game);
+    return updated;
 }
 
 void drawPauseBanner() {

@@ -26,7 +26,8 @@ void setPaused(Game& game, bool paused);
 void pauseForFocusLoss(Game& game);
 
 // One update slot, as the frame loop and the headless runner run it: the
-// pads are read, a fresh press of a pause key or of the pad's Start in a run
+// pads are read, keys tapped since the last slot join the word for this slot
+// only, a fresh press of a pause key or of the pad's Start in a run
 // pauses or resumes, ESC while paused resumes so that the update abandons the
 // run as ESC in a run does, and unless paused, Game::update runs. Returns
 // whether it ran.

@@ -1,6 +1,7 @@
 // The key word's two sources: keyboard events and pads merged in one place.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "machines/enemy.h"
@@ -106,6 +107,96 @@ TEST_F(Input, ANewRunLetsGoOfTheKeyboardButNotOfAHeldPad) {
     EXPECT_EQ(game().keys, KEY_V)
         << "the pad's buttons come back at the next poll, Start is not SPACE";
     EXPECT_FALSE(pauseControl.paused) << "Start held from the title does not pause";
+}
+
+// What happens to a key between two update slots decides what the next
+// slot sees: a press counts even when let go before it, a release alone
+// does not, and either way the word between slots is the keys held.
+TEST_F(Input, AKeyPressedSinceTheLastSlotIsSeenByTheNext) {
+    startRun();
+    enum Event { Press, Release };
+    struct Case {
+        const char* name;
+        bool heldBefore;
+        std::vector<Event> events; // between two slots
+        bool seen;                 // by the slot after them
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"tap", false, {Press, Release}, true, false},
+        {"two taps", false, {Press, Release, Press, Release}, true, false},
+        {"press", false, {Press}, true, true},
+        {"release then press", true, {Release, Press}, true, true},
+        {"held", true, {}, true, true},
+        {"release", true, {Release}, false, false},
+        {"nothing", false, {}, false, false},
+    };
+    const struct {
+        const char* name;
+        int bit;
+        void (*down)(Game&);
+        void (*up)(Game&);
+    } keys[] = {
+        {"z", KEY_Z, [](Game& g) { keyDown(g, 'z', false); },
+         [](Game& g) { keyUp(g, 'z', false); }},
+        {"left", KEY_LEFT, [](Game& g) { specialDown(g, SPECIAL_LEFT, false); },
+         [](Game& g) { specialUp(g, SPECIAL_LEFT, false); }},
+    };
+    for (const auto& key : keys) {
+        const int bit = key.bit;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key.name) + ": " + c.name);
+            c.heldBefore ? key.down(game()) : key.up(game());
+            stepGame(game()); // the slot before the events
+            for (Event e : c.events)
+                e == Press ? key.down(game()) : key.up(game());
+            stepGame(game());
+            EXPECT_EQ((game().player->controls & bit) != 0, c.seen);
+            EXPECT_EQ((game().keys & bit) != 0, c.heldAfter) << "the word after the slot";
+            stepGame(game()); // seen once: the slot after sees only what is held
+            EXPECT_EQ((game().player->controls & bit) != 0, c.heldAfter);
+        }
+        key.up(game());
+    }
+    // A pad holding the same bit keeps it when a tap on the keyboard leaves.
+    pad.held = PAD_SOUTH;
+    keyDown(game(), 'z', false);
+    keyUp(game(), 'z', false);
+    stepGame(game());
+    EXPECT_EQ(game().keys, KEY_Z);
+}
+
+// The taps that matter most: SPACE on the title starts a run, ESC in a run
+// (paused or not) goes back to the title, ESC on the title quits.
+TEST_F(Input, TappedSpaceAndEscDoWhatHeldOnesDo) {
+    const auto tap = [&](int character) {
+        keyDown(game(), character, false);
+        keyUp(game(), character, false);
+        stepGame(game());
+    };
+    tap(' ');
+    ASSERT_EQ(game().state, Playing);
+    EXPECT_EQ(game().keys, 0) << "the new run's cleared word";
+    tap(27);
+    EXPECT_EQ(game().state, Title);
+    EXPECT_EQ(t.window.leaveRequests, 0);
+    tap(' ');
+    ASSERT_EQ(game().state, Playing);
+    pauseKeyDown();
+    pauseKeyUp();
+    stepGame(game());
+    ASSERT_TRUE(pauseControl.paused);
+    tap('z'); // a paused slot forgets it too
+    stepGame(game());
+    EXPECT_TRUE(pauseControl.paused);
+    EXPECT_EQ(game().keys, 0);
+    tap(27);
+    EXPECT_FALSE(pauseControl.paused);
+    EXPECT_EQ(game().state, Title);
+    EXPECT_EQ(t.window.leaveRequests, 0);
+    stepGame(game()); // the title's first update, with ESC let go
+    tap(27);
+    EXPECT_EQ(t.window.leaveRequests, 1);
 }
 
 TEST_F(Input, ShoulderOrTriggerHoversAndLettingGoGivesTheKeyboardsAnswer) {

@@ -59,7 +59,8 @@ for row in "${cases[@]}"; do
     e2e_find_window
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
     # Keys stay down until the game shows it has seen them: a loaded machine
-    # may deliver a short press and its release between two updates.
+    # may deliver a short press and its release between two updates, which
+    # then count for one update only.
     xdotool keydown space keydown z || fail "xdotool keydown space z"
     wait_report "a run" ', [1-9][0-9]*sec, '
     xdotool keyup space || fail "xdotool keyup space"

@@ -58,7 +58,8 @@ wait_reports "the title" 1
 e2e_find_window
 xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
 # Held until the game shows the run: a loaded machine may deliver a short
-# press and its release between two updates.
+# press and its release between two updates, which then count for one update
+# only.
 xdotool keydown space keydown z || fail "xdotool keydown space z"
 wait_reports "a run" '$3 > 0'
 xdotool keyup space || fail "xdotool keyup space"

@@ -242,8 +242,9 @@ e2e_start() {
 }
 
 # e2e_key <key> [seconds held]: one real key press into the focused window,
-# only after e2e_wait_title. The game samples its keys once per update, so a
-# key stays down a while: 0.15 s unless told, never less.
+# only after e2e_wait_title. The game samples its keys once per update (a key
+# let go before it counts there once), so a key stays down a while: 0.15 s
+# unless told, never less.
 e2e_key() {
     xdotool keydown "$1" || fail "xdotool keydown $1"
     sleep "${2:-0.15}"
@@ -271,10 +272,11 @@ e2e_wait_run() {
     fail "$1: SPACE started no run"
 }
 
-# Keys that must be seen stay down until the game shows it has seen them: a
-# loaded machine can leave the game unscheduled for longer than a short
-# press, and a press and its release read between two updates count for
-# nothing. Each waits on the game's report lines, never on a fixed time.
+# Keys that must be seen held stay down until the game shows it has seen
+# them: a loaded machine can leave the game unscheduled for longer than a
+# short press, and a press and its release read between two updates count for
+# one update only. Each waits on the game's report lines, never on a fixed
+# time.
 
 # e2e_play_run <name> [key...]: SPACE (and the other keys) held until the
 # report counts a second of play, then released.
