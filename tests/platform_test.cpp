@@ -106,15 +106,15 @@ TEST(FolderLock, HeldByOneOpenerAtATime) {
     rmdir(pattern);
 }
 
-TEST(SoftwareRasteriser, ThreeWorkersOnlyForLargeWindowsAndEnoughCores) {
+TEST(SoftwareRasteriser, WorkersOnlyForLargeWindows) {
     struct Case {
         int width, height, cores, threads;
     };
     const Case cases[] = {
-        {640, 480, 15, 2},   {320, 240, 15, 2},  {905, 678, 15, 2}, // up to 2 x 640 x 480 pixels
+        {640, 480, 15, 0},   {320, 240, 15, 0},  {905, 678, 15, 0}, // up to 2 x 640 x 480 pixels
         {906, 679, 15, 3},   {1280, 960, 15, 3}, {1920, 1080, 3, 3},
         {1920, 1080, 2, 2},  {1920, 1080, 1, 2}, // too few cores for a third
-        {3840, 2160, 64, 3}, {640, 480, 1, 2},
+        {3840, 2160, 64, 3}, {640, 480, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(softwareRasteriserThreadsFor(c.width, c.height, c.cores), c.threads)

@@ -24,8 +24,8 @@ int usableCores() {
 
 int softwareRasteriserThreadsFor(int windowWidth, int windowHeight, int cores) {
     const long long pixels = static_cast<long long>(windowWidth) * windowHeight;
-    if (pixels <= kSmallWindowPixels || cores < 3) return 2;
-    return 3;
+    if (pixels <= kSmallWindowPixels) return 0;
+    return cores < 3 ? 2 : 3;
 }
 
 void setSoftwareRasteriserThreads(int threads) {

@@ -192,12 +192,14 @@ pilot_clears_easy) pilot_run easy keep "0 1 2 3 4 5 6 7 8 9 10" 0 --invulnerable
 pilot_clears_normal) pilot_run normal keep "0 1 2 3 4 5 6 7 8 9 10 11 12" 2 --invulnerable ;;
 pilot_clears_with_ally_lost) pilot_run easy lose "0 1 2 3 4 5 6 7 8 9 10" 1 --invulnerable ;;
 no_pixels_no_workers)
-  # Mesa's rasteriser workers name themselves llvmpipe-<n> as they start. A
-  # --no-pixels run must start none (with one, the driver can free a frame's
-  # fence while that worker still holds its mutex); a drawn run, with no
-  # LP_NUM_THREADS either, starts the game's two, so the check sees them.
-  # One frame each: the drawn run frees no fence while its workers run. The
-  # leak checker cannot run under strace.
+  # Mesa's rasteriser workers name themselves llvmpipe-<n> as they start.
+  # With one, the driver can free a frame's fence while that worker still
+  # holds its mutex: a --no-pixels run and a drawn run of the game's own
+  # 640 x 480 must start none. A drawn 1920 x 1080 run, with no
+  # LP_NUM_THREADS either, starts the large window's workers (three, or two
+  # on fewer than three cores), so the check sees them. One frame each: the
+  # drawn run frees no fence while its workers run. The leak checker cannot
+  # run under strace.
   names() { # label, runner options...
     local label=$1
     shift
@@ -208,9 +210,12 @@ no_pixels_no_workers)
   }
   none=$(names no-pixels --no-pixels --frames 1)
   [ -z "$none" ] || fail "a --no-pixels run started rasteriser workers: $none"
-  drawn=$(names drawn --frames 1)
-  [ "$drawn" = "llvmpipe-0 llvmpipe-1 " ] || fail "a drawn run started '$drawn', not the game's two workers"
-  echo "ok: --no-pixels starts no worker, a drawn run $drawn"
+  small=$(names drawn --frames 1)
+  [ -z "$small" ] || fail "a drawn 640 x 480 run started rasteriser workers: $small"
+  large=$(names large --size 1920x1080 --frames 1)
+  [ "$(nproc)" -ge 3 ] && want="llvmpipe-0 llvmpipe-1 llvmpipe-2 " || want="llvmpipe-0 llvmpipe-1 "
+  [ "$large" = "$want" ] || fail "a drawn 1920 x 1080 run started '$large', not '$want'"
+  echo "ok: --no-pixels and 640 x 480 start no worker, 1920 x 1080 $large"
   ;;
 # Three runs back to back from the cycle's run 1: NORMAL with the ally lost
 # (shot down), NORMAL with the ally kept (aided, clears), EASY with the ally
