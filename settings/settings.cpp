@@ -394,6 +394,13 @@ bool saveSettings(const std::string& path, const Settings& settings, std::string
     if (!parseSettings(text, path).understood)
         return refuse("it would hold a value the game does not read");
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || !makeFolders(path.substr(0, slash + 1))) return false;
-    return replaceFileAtomically(followSymbolicLinks(path), text);
+    // A folder or file that cannot be written: named with the reason.
+    FileError error;
+    auto failed = [&] {
+        if (problem) *problem = "cannot save the settings to " + path + ": " + error.text(path);
+        return false;
+    };
+    if (slash == std::string::npos) return false;
+    if (!makeFolders(path.substr(0, slash + 1), &error)) return failed();
+    return replaceFileAtomically(followSymbolicLinks(path), text, &error) || failed();
 }

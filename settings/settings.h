@@ -87,7 +87,8 @@ SettingsRead loadSettings(const std::string& path);
 // kept. Refuses, returning false, when the file on disk now holds anything
 // the game does not understand or cannot be read (loadSettings said so),
 // and when the new text is one the reader would refuse: over 64 KiB, or a
-// value it does not take. Those two set `problem` to a line for standard
-// error naming the file; the settings in memory stay as they are.
+// value it does not take. Those two, and a folder or file that cannot be
+// written (a full disk, "kestro-blast" a file), set `problem` to a line for
+// standard error naming the file; the settings in memory stay as they are.
 bool saveSettings(const std::string& path, const Settings& settings,
                   std::string* problem = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/data_path.h"
 #include "platform/files/folder_lock.h"
+#include "platform/files/save_notice.h"
 
 // score.dat: the four best scores as little-endian 32-bit signed integers,
 // 16 bytes, no header.
@@ -55,34 +57,58 @@ void Game::loadScores() {
 }
 
 // The file is replaced atomically, so a crash or a full disk mid-write never
-// loses the old scores. Failures stay silent: the best scores still stand in
-// memory for the rest of the run.
+// loses the old scores. A save that fails says so once on standard error;
+// the best scores still stand in memory for the rest of the run.
 //
 // Other copies of the game may share the file and have saved records since
 // this one read it: the file is read again and each slot keeps the higher of
-// the two, all under the folder's lock, so copies saving at the same moment
-// take turns.
+// the two, under the folder's lock, so copies saving at the same moment take
+// turns. A copy held up inside its save for longer than the lock's patience
+// (stopped, or in a slow fsync) loses the lock to the next copy; its merge,
+// now out of date, is swapped into place and the file it displaced merged
+// again, so the other copy's record comes back in the same save
+// (mergeIntoFile).
 void Game::saveScores() {
+    static SaveNotice notice("the best scores");
     const int slot = scoreSlot(difficulty, allyLost);
     if (score > bestScores[slot]) bestScores[slot] = score;
 
     const ScoreLocation where = scoreLocation();
     const std::string& path = where.path;
-    if (path.empty()) return;
-    if (!where.userFolder.empty() && !makeFolders(where.userFolder)) return;
+    if (path.empty()) {
+        notice.failed("", "no folder for them: neither XDG_DATA_HOME nor HOME is an absolute path");
+        return;
+    }
+    FileError error;
+    if (!where.userFolder.empty() && !makeFolders(where.userFolder, &error)) {
+        notice.failed(path, error);
+        return;
+    }
     // A score.dat the player made read-only keeps its scores: writing into it
     // is refused, so a new file must not be renamed over it either.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) return;
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+        setFileError(&error, "writing", path, errno);
+        notice.failed(path, error);
+        return;
+    }
 
     const FolderLock lock(path.substr(0, path.rfind('/') + 1));
-    int onDisk[kSlots];
-    if (readScores(path, onDisk)) {
+    const auto merge = [this](std::optional<std::string_view> onDisk) {
+        if (onDisk) {
+            // A slot the file does not hold whole tells nothing.
+            const auto* bytes = reinterpret_cast<const unsigned char*>(onDisk->data());
+            for (int k = 0; k < kSlots && static_cast<size_t>(4 * (k + 1)) <= onDisk->size(); ++k)
+                if (decode(bytes + 4 * k) > bestScores[k]) bestScores[k] = decode(bytes + 4 * k);
+        }
+        unsigned char bytes[kSlots * 4];
         for (int k = 0; k < kSlots; ++k)
-            if (onDisk[k] > bestScores[k]) bestScores[k] = onDisk[k];
-    }
-    unsigned char bytes[kSlots * 4];
-    for (int k = 0; k < kSlots; ++k)
-        encode(bestScores[k], bytes + 4 * k);
-    replaceFileAtomically(path,
-                          std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+            encode(bestScores[k], bytes + 4 * k);
+        return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    };
+    // A temporary file older than the lock's patience is no running save's:
+    // its copy would have lost the lock by then.
+    if (mergeIntoFile(path, merge, FolderLock::kPatienceMs, &error))
+        notice.saved();
+    else
+        notice.failed(path, error);
 }

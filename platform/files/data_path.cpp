@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files/atomic_file.h"
+
 namespace {
 
 std::string& dataFolderOverride() {
@@ -80,15 +82,29 @@ bool folderRefusesWrites(const std::string& folder) {
     return errno == EACCES || errno == EROFS || errno == EPERM;
 }
 
-bool makeFolders(const std::string& folder) {
-    if (folder.empty() || folder[0] != '/') return false;
+bool makeFolders(const std::string& folder, FileError* error) {
+    if (folder.empty() || folder[0] != '/') {
+        setFileError(error, "creating the folder", folder, EINVAL);
+        return false;
+    }
     for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            setFileError(error, "creating the folder", part, errno);
+            return false;
+        }
         if (end == std::string::npos || end + 1 >= folder.size()) break;
     }
     struct stat info;
-    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(folder.c_str(), &info) != 0) {
+        setFileError(error, "creating the folder", folder, errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        setFileError(error, "creating the folder", folder, ENOTDIR);
+        return false;
+    }
+    return true;
 }
 
 ScoreLocation scoreLocation() {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct FileError;
+
 // Full path of a data file beside the executable, or "" when the executable's
 // folder is unavailable (the file then counts as missing).
 std::string dataPath(const std::string& relative);
@@ -40,5 +42,6 @@ std::string userDataFolder();
 // file there is simply unavailable, as it always was.
 bool folderRefusesWrites(const std::string& folder);
 // Creates the missing folders of an absolute path, each with mode 0700.
-// Returns whether the folder exists afterwards.
-bool makeFolders(const std::string& folder);
+// Returns whether the folder exists afterwards; if not, `error` (when given)
+// says which folder could not be made and why.
+bool makeFolders(const std::string& folder, FileError* error = nullptr);

@@ -8,10 +8,15 @@
 
 class FolderLock {
   public:
+    // How long a copy waits for another's save: one small file written and
+    // flushed takes a few milliseconds.
+    static constexpr int kPatienceMs = 500;
+
     // Waits up to `patienceMs` for the lock. A copy stopped while holding it
     // (Ctrl-Z) must not freeze the others: after that the lock is simply not
-    // held, as it is when the folder cannot be opened.
-    explicit FolderLock(const std::string& folder, int patienceMs = 500);
+    // held, as it is when the folder cannot be opened. The save made without
+    // it stays safe: see mergeIntoFile (atomic_file.h).
+    explicit FolderLock(const std::string& folder, int patienceMs = kPatienceMs);
     ~FolderLock(); // releases the lock
     bool held() const { return locked; }
 

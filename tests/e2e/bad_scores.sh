@@ -1,11 +1,14 @@
 #!/bin/bash
 # The real game under a private Xvfb with a missing, short, long, odd,
 # unreadable or unwritable score.dat: it starts, shows its report lines,
-# prints nothing on standard error, quits with status 0 on ESC at the title,
-# and its start-up save leaves exactly the expected file. A short file fills
-# only its whole leading slots, bytes past 16 are ignored, and a save that
-# cannot be written is skipped without a word and without touching the old
-# file. A read-only game folder keeps the scores in the user's data folder.
+# quits with status 0 on ESC at the title, and its start-up save leaves
+# exactly the expected file. A short file fills only its whole leading slots
+# and bytes past 16 are ignored, without a word on standard error; a save
+# that cannot be written leaves the old file as it was and says so in one
+# line naming the file and the reason. A read-only game folder keeps the
+# scores in the user's data folder; an installed game whose data folder
+# cannot be made (HOME=/nonexistent, as a system user has, or an unwritable
+# XDG_DATA_HOME) says so.
 # Usage: bash bad_scores.sh <build_dir>
 set -u
 source "$(dirname "$0")/lib/session.sh" "${1:-}"
@@ -26,7 +29,11 @@ player_env=(env HOME="$player_home" XDG_DATA_HOME="$xdg" XDG_CACHE_HOME="$player
 
 # Start-up reads score.dat, raises slot 0 to the run's score 0 when it is
 # negative, and writes all four slots back: "expected" is the file after it.
-#   name | set-up (in the game folder) | expected score.dat | expected user copy
+# "said" is the one line on standard error after "kestro-blast: cannot save
+# the best scores to ", with @ for the game folder (empty: nothing said);
+# "environment" is added to the player's.
+#   name | set-up (in the game folder) | expected score.dat | expected user copy | said | environment
+unsaved="cannot save the best scores to"
 cases=(
     "no file|rm -f score.dat|0 0 0 0|missing"
     "0 bytes|: >score.dat|0 0 0 0|missing"
@@ -37,9 +44,11 @@ cases=(
     "16 bytes, slot 0 negative|e2e_write_scores score.dat -5 6 7 8|0 6 7 8|missing"
     "17 bytes|e2e_write_scores score.dat 5 6 7 8; printf 'x' >>score.dat|5 6 7 8|missing"
     "4096 bytes|e2e_write_scores score.dat 9 10 11 12; printf '\\377%.0s' \$(seq 4080) >>score.dat|9 10 11 12|missing"
-    "a folder named score.dat|mkdir score.dat; echo keep >score.dat/inside|folder|missing"
-    "read-only score.dat|e2e_write_scores score.dat -5 1 2 3; chmod 444 score.dat|unchanged|missing"
-    "unreadable score.dat|e2e_write_scores score.dat -5 1 2 3; chmod 000 score.dat|unchanged|missing"
+    "a folder named score.dat|mkdir score.dat; echo keep >score.dat/inside|folder|missing|@/score.dat: Is a directory"
+    "read-only score.dat|e2e_write_scores score.dat -5 1 2 3; chmod 444 score.dat|unchanged|missing|@/score.dat: Permission denied"
+    "unreadable score.dat|e2e_write_scores score.dat -5 1 2 3; chmod 000 score.dat|unchanged|missing|@/score.dat: Permission denied"
+    "installed, HOME=/nonexistent|e2e_write_scores score.dat -5 31 32 33; : >installed|unchanged|missing|/nonexistent/.local/share/kestro-blast/score.dat: creating the folder /nonexistent: Permission denied|HOME=/nonexistent XDG_DATA_HOME="
+    "installed, XDG_DATA_HOME read-only|e2e_write_scores score.dat -5 31 32 33; : >installed; mkdir -m 555 \"\$xdg\"|unchanged|missing|$xdg/kestro-blast/score.dat: creating the folder $xdg/kestro-blast: Permission denied"
     "read-only game folder|e2e_write_scores score.dat -5 21 22 23; chmod 555 .|unchanged|0 21 22 23"
 )
 
@@ -56,8 +65,8 @@ scores_of() { # file
 }
 
 # Each case as the player: the read-only ones need a user that the modes bind.
-run_case() { # name, set-up, expected, expected user copy, folder
-    local name=$1 setup=$2 expected=$3 user_expected=$4 dir=$5
+run_case() { # name, set-up, expected, expected user copy, said, environment, folder
+    local name=$1 setup=$2 expected=$3 user_expected=$4 said=${5//@/$7} environment=$6 dir=$7
     rm -rf "$xdg"
     e2e_prepare "$dir"
     (cd "$dir" && eval "$setup") || fail "$name: set-up failed"
@@ -68,12 +77,18 @@ run_case() { # name, set-up, expected, expected user copy, folder
     before_list=$(cd "$dir" && find . | sort)
     sleep 0.01 # a rewrite shows in the modification time
 
-    e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}"
+    # shellcheck disable=SC2086
+    e2e_start "$dir" "${e2e_player[@]}" "${player_env[@]}" $environment
     e2e_find_window
     e2e_wait_title
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "$name: cannot focus the window"
     e2e_quit "$name"
-    [ -s "$work/err" ] && fail "$name: standard error: $(cat "$work/err")"
+    if [ -z "$said" ]; then
+        [ -s "$work/err" ] && fail "$name: standard error: $(cat "$work/err")"
+    else
+        [ "$(cat "$work/err")" = "kestro-blast: $unsaved $said" ] ||
+            fail "$name: standard error is '$(cat "$work/err")', expected 'kestro-blast: $unsaved $said'"
+    fi
 
     local got
     got=$(scores_of "$dir/score.dat")
@@ -99,9 +114,9 @@ run_case() { # name, set-up, expected, expected user copy, folder
 
 i=0
 for row in "${cases[@]}"; do
-    IFS='|' read -r name setup expected user_expected <<<"$row"
+    IFS='|' read -r name setup expected user_expected said environment <<<"$row"
     i=$((i + 1))
-    run_case "$name" "$setup" "$expected" "$user_expected" "$work/case$i"
+    run_case "$name" "$setup" "$expected" "$user_expected" "$said" "$environment" "$work/case$i"
 done
 
 # Once the user's copy exists it is the one read, not the game folder's.
@@ -123,5 +138,5 @@ echo "read-only game folder, second start: read and saved the user's copy"
 deep="$work"
 for _ in 1 2 3 4 5 6; do deep="$deep/$(printf 'f%.0s' $(seq 99))"; done
 [ "${#deep}" -gt 600 ] || fail "the deep path is only ${#deep} bytes"
-run_case "path of ${#deep} bytes" ":" "0 0 0 0" missing "$deep"
+run_case "path of ${#deep} bytes" ":" "0 0 0 0" missing "" "" "$deep"
 echo "PASS: every score.dat case started, quit with status 0 and left the expected files"

@@ -66,7 +66,7 @@ killed_on() { # name, last call
 }
 open_line=$(grep -n 'score\.dat\.[0-9]*\.tmp", O_WRONLY' "$work/calls" | head -n1 | cut -d: -f1)
 [ -n "$open_line" ] || fail "the dry run made no save"
-rename_line=$(grep -n '^rename(.*score\.dat\.[0-9]*\.tmp' "$work/calls" | head -n1 | cut -d: -f1)
+rename_line=$(grep -n '^renameat2(.*score\.dat\.[0-9]*\.tmp' "$work/calls" | head -n1 | cut -d: -f1)
 [ -n "$rename_line" ] || fail "the dry run's save has no rename"
 # The merge: the folder opened and locked, score.dat read again, before the
 # temporary file; the lock's descriptor closed after the rename.
@@ -114,7 +114,7 @@ for line in $(seq $((merge_line - 1)) $((release_line + 1))); do
     esac
     reset_data
     # In a subshell, so the shell's "Killed" notice goes nowhere.
-    (strace -f -qq -y -o "$work/kill.log" -e trace="openat,flock,read,write,fsync,close,rename,$name" \
+    (strace -f -qq -y -o "$work/kill.log" -e trace="openat,flock,read,write,fsync,close,renameat2,$name" \
         -e inject="$name:signal=KILL:when=$k" "$sim" --data "$data" --frames 1 >/dev/null; exit $?) 2>/dev/null
     rc=$?
     [ "$rc" = 137 ] || fail "$label: runner ended with $rc, not by SIGKILL"
@@ -132,14 +132,14 @@ done
 # seccomp, so that the run's drawing threads go untraced; a signal cannot be
 # injected that way, so the rename is held on entry and killed from outside.
 reset_data
-strace -f -qq --seccomp-bpf -o "$work/run.log" -e trace=rename \
-    -e inject=rename:delay_enter=30s:when=2 "$sim" --data "$data" --keys "$keys" --until title --no-pixels \
+strace -f -qq --seccomp-bpf -o "$work/run.log" -e trace=renameat2 \
+    -e inject=renameat2:delay_enter=30s:when=2 "$sim" --data "$data" --keys "$keys" --until title --no-pixels \
     >/dev/null 2>&1 &
 strace_pid=$!
 held=""
 for _ in $(seq 1200); do
     # The second rename has been entered and has not returned.
-    if [ "$(grep -c 'rename(.*score\.dat' "$work/run.log" 2>/dev/null)" = 2 ] && ! tail -n1 "$work/run.log" | grep -q ' = '; then
+    if [ "$(grep -c 'renameat2(.*score\.dat' "$work/run.log" 2>/dev/null)" = 2 ] && ! tail -n1 "$work/run.log" | grep -q ' = '; then
         held=1
         break
     fi
@@ -161,7 +161,7 @@ done
     fail "run save: the runner survived SIGKILL"
 got=$(e2e_scores "$data/score.dat")
 [ "$got" = "$new" ] || fail "run save killed at its rename: score.dat holds '$got', expected '$new'"
-printf '%-34s %-12s %s\n' "rename #2 (the run's save)" "$got" "$(leftovers)"
+printf '%-34s %-12s %s\n' "renameat2 #2 (the run's save)" "$got" "$(leftovers)"
 check_next_start "run save"
 
 # Random kills while every call of the start-up save, from the lock on, is
@@ -170,9 +170,9 @@ delays=()
 for line in $(seq "$merge_line" "$rename_line"); do
     delays+=(-e "inject=$(name_of "$line"):delay_enter=80ms:when=$(ordinal_of "$line")")
 done
-delays+=(-e "inject=rename:delay_exit=80ms:when=1")
+delays+=(-e "inject=renameat2:delay_exit=80ms:when=1")
 stretched() { # log file
-    strace -f -qq -ttt -o "$1" -e trace=execve,openat,write,fsync,close,rename "${delays[@]}" \
+    strace -f -qq -ttt -o "$1" -e trace=execve,openat,write,fsync,close,renameat2 "${delays[@]}" \
         "$sim" --data "$data" --frames 1 >/dev/null 2>&1 &
     strace_pid=$!
 }
@@ -183,7 +183,7 @@ wait "$strace_pid" || fail "stretched run failed"
 t0=$(awk '/execve\(/ { print $2; exit }' "$work/timing.log")
 # The save starts where it opens the data folder for its lock.
 t_open=$(awk -v folder="\"$data/\"" 'index($0, folder) && /O_DIRECTORY/ { print $2; exit }' "$work/timing.log")
-t_end=$(awk '/rename\(/ { t = $2 } END { print t }' "$work/timing.log")
+t_end=$(awk '/renameat2\(/ { t = $2 } END { print t }' "$work/timing.log")
 [ -n "$t0" ] && [ -n "$t_open" ] && [ -n "$t_end" ] || fail "no save in the timing run"
 read -r from to < <(awk -v a="$t0" -v b="$t_open" -v c="$t_end" \
     'BEGIN { printf "%d %d\n", (b - a) * 1000 - 30, (c - a) * 1000 + 80 }')
