@@ -1,11 +1,15 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -14,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "core/game.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/data_path.h"
+#include "support/save_fixtures.h"
 #include "support/score_bytes.h"
 #include "support/test_game.h"
 
@@ -113,6 +119,148 @@ TEST(ScoreFile, UnwritableLocationKeepsScoresInMemoryOnly) {
     EXPECT_EQ(bestOf(*t.game), (std::vector<int>{70, 0, 0, 0}));
     EXPECT_EQ(entries(t.folder), (std::vector<std::string>{"plain", "score.dat"}));
     EXPECT_EQ(readFile(t.folder + "plain"), Bytes{1});
+}
+
+// A save that fails says so on standard error, naming the file and the
+// reason, once however often it fails the same way; the record stays in
+// memory. Once a save has worked, the next failure is told again.
+TEST(ScoreFile, FailedSaveSaysOnceWhereAndWhy) {
+    const std::string pid = std::to_string(getpid());
+    struct Case {
+        const char* name;
+        const char* mount; // tmpfs options; nullptr: the test's own folder
+        // Breaks the place (returns the folder score.dat is in), then mends it.
+        std::function<std::string(const std::string& folder)> breakIt;
+        std::function<void(const std::string& folder)> mend;
+        const char* doing; // on the temporary file
+        const char* reason;
+    };
+    SmallFileSystem* small = nullptr;
+    const Case cases[] = {
+        {"data folder below a regular file", nullptr,
+         [](const std::string& f) {
+             fs::remove_all(f + "plain");
+             writeFile(f + "plain", {1});
+             return f + "plain/sub/";
+         },
+         [](const std::string& f) {
+             fs::remove(f + "plain");
+             fs::create_directories(f + "plain/sub");
+         },
+         "creating", "Not a directory"},
+        {"full file system", "size=8k",
+         [&small](const std::string& f) {
+             small->fillPages();
+             return f;
+         },
+         [&small](const std::string&) { small->emptyFill(); }, "writing",
+         "No space left on device"},
+        {"no free inodes", "nr_inodes=4",
+         [&small](const std::string& f) {
+             small->fillInodes();
+             return f;
+         },
+         [&small](const std::string&) { small->emptyFill(); }, "creating",
+         "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGame t;
+        std::unique_ptr<SmallFileSystem> mounted;
+        std::string base = t.folder;
+        if (c.mount) {
+            mounted = std::make_unique<SmallFileSystem>(c.mount);
+            if (!mounted->mounted) GTEST_SKIP() << "needs root to mount a small file system";
+            small = mounted.get();
+            base = mounted->folder;
+        }
+        const std::string folder = c.breakIt(base);
+        setDataFolder(folder);
+        const std::string path = folder + "score.dat";
+        const std::string told = "kestro-blast: cannot save the best scores to " + path + ": " +
+                                 c.doing + " " + path + "." + pid + ".tmp: " + c.reason + "\n";
+        t.game->difficulty = 2;
+        const std::string twice = standardErrorOf([&] {
+            for (int score : {300, 400}) {
+                t.game->score = score;
+                t.game->saveScores();
+            }
+        });
+        EXPECT_EQ(twice, told);
+        EXPECT_EQ(t.game->bestScores[0], 400);
+        EXPECT_FALSE(fs::exists(path + "." + pid + ".tmp"));
+
+        c.mend(base);
+        EXPECT_EQ(standardErrorOf([&] { t.game->saveScores(); }), "");
+        EXPECT_EQ(readFile(path), littleEndian({400, 0, 0, 0}));
+        fs::remove(path);
+        c.breakIt(base);
+        EXPECT_EQ(standardErrorOf([&] { t.game->saveScores(); }), told);
+        setDataFolder(t.folder);
+    }
+}
+
+// A save killed half-way leaves its temporary file. The next save merges the
+// ones whose process is gone, or that are older than the lock's patience (a
+// live process may have that id by now), and removes them; a fresh one of a
+// live process is its save in progress, and anything not named like ours is
+// none of the game's business.
+TEST(ScoreFile, NextSaveMergesAndRemovesStaleTemporaryFiles) {
+    TestGame t;
+    const auto gonePid = [] {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        return std::to_string(child);
+    };
+    const std::string dead = gonePid(), dead2 = gonePid();
+    const pid_t sleeper = fork();
+    ASSERT_GE(sleeper, 0);
+    if (sleeper == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string live = std::to_string(sleeper), old = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    const std::string f = t.folder;
+    writeFile(f + "score.dat", littleEndian({100, 0, 0, -9}));
+    const struct {
+        std::string name;
+        Bytes bytes;
+        bool stale;
+    } files[] = {
+        {"score.dat." + dead + ".tmp", littleEndian({0, 500, 0, 0}), true},
+        {"score.dat." + dead + ".newer.tmp", littleEndian({0, 0, 700, 0}), true},
+        {"score.dat." + dead2 + ".tmp", {}, true},               // killed before its write
+        {"score.dat." + own + ".tmp", littleEndian({50}), true}, // an earlier process's id
+        {"score.dat." + old + ".tmp", littleEndian({0, 0, 0, 800}), true}, // aged below
+        {"score.dat." + live + ".tmp", littleEndian({0, 0, 0, 900}), false},
+        {"score.dat." + dead + "x.tmp", littleEndian({999}), false},
+        {"score.dat..tmp", littleEndian({999}), false},
+        {"score.dat." + dead + ".tmp.bak", littleEndian({999}), false},
+        {"other.dat." + dead + ".tmp", littleEndian({999}), false},
+    };
+    for (const auto& file : files)
+        writeFile(f + file.name, file.bytes);
+    fs::last_write_time(f + "score.dat." + old + ".tmp",
+                        fs::last_write_time(f + "score.dat") - std::chrono::seconds(10));
+    fs::create_directory(f + "score.dat." + dead2 + ".newer.tmp"); // not a regular file
+
+    t.game->saveScores();
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+
+    EXPECT_EQ(readFile(f + "score.dat"), littleEndian({100, 500, 700, 800}));
+    std::vector<std::string> kept = {"score.dat", "score.dat." + dead2 + ".newer.tmp"};
+    for (const auto& file : files)
+        if (!file.stale) kept.push_back(file.name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries(f), kept);
+
+    // The settings' save removes its stale temporary files the same way.
+    writeFile(f + "settings.ini." + dead + ".tmp", {'x'});
+    ASSERT_TRUE(replaceFileAtomically(f + "settings.ini", "fullscreen = no\n"));
+    EXPECT_FALSE(fs::exists(f + "settings.ini." + dead + ".tmp"));
 }
 
 TEST(ScoreFile, FailedReplaceLeavesNoTemporaryFileBehind) {

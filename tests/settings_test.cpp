@@ -11,8 +11,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
+#include "support/save_fixtures.h"
+#include "support/score_bytes.h"
 
 namespace {
 
@@ -412,6 +415,31 @@ TEST_F(SettingsFile, WritesThroughSymbolicLinks) {
             }
         std::remove(c.target.c_str());
     }
+}
+
+// A save that cannot be written says which folder or file and why (the
+// window tells the player once); nothing is left behind.
+TEST_F(SettingsFile, FailedSaveSaysWhereAndWhy) {
+    const std::string told = "cannot save the settings to ";
+    // "kestro-blast" a file in the config folder.
+    std::ofstream(folder + "/kestro-blast") << "not a folder\n";
+    std::string problem;
+    EXPECT_FALSE(saveSettings(path, Settings(), &problem));
+    EXPECT_EQ(problem,
+              told + path + ": creating the folder " + folder + "/kestro-blast/: Not a directory");
+
+    // A full file system.
+    SmallFileSystem small("size=8k");
+    if (!small.mounted) GTEST_SKIP() << "needs root to mount a small file system";
+    const std::string full = small.folder + "kestro-blast/settings.ini";
+    ASSERT_EQ(mkdir((small.folder + "kestro-blast").c_str(), 0700), 0);
+    small.fillPages();
+    problem.clear();
+    EXPECT_FALSE(saveSettings(full, Settings(), &problem));
+    EXPECT_EQ(problem, told + full + ": writing " + full + "." + std::to_string(getpid()) +
+                           ".tmp: No space left on device");
+    small.emptyFill();
+    EXPECT_EQ(entries(small.folder + "kestro-blast"), std::vector<std::string>{});
 }
 
 // Run by an unprivileged player (root reads any file): a forked child that
