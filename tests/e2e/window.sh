@@ -4,8 +4,8 @@
 # scaled (the fuel gauge, the score and the radar where they belong); F11
 # and Alt+Enter cover the screen and back; settings.ini keeps fullscreen
 # across a restart and the size the player gave the window; a damaged
-# settings file, or one the game's changes would take past 64 KiB, never
-# stops a run and is never overwritten; and Z let go in another window does
+# settings file, or one the game's changes would take past 64 KiB, or one
+# whose folder cannot be made, never stops a run and is never overwritten; and Z let go in another window does
 # not keep firing once the game has the focus again.
 # Usage: bash window.sh <build_dir>
 set -u
@@ -124,9 +124,9 @@ quit_game "fullscreen start"
 cmp -s "$settings" "$work/before.ini" || fail "a start without changes rewrote settings.ini"
 echo "round trip: started fullscreen; a start without changes wrote nothing"
 
-# --- Damaged settings, and a file that the game's changes would take past
-# what it reads: one line on standard error, a run played, the file kept as
-# it was.
+# --- Damaged or unwritable settings, and a file that the game's changes
+# would take past what it reads: one line on standard error, a run played,
+# the file kept as it was.
 #   name | set-up | expected standard error (extended regular expression)
 cases=(
     "unknown key|printf 'fullscreen = no\nvolume = 11\n' >\"\$settings\"|settings\.ini:2: .*volume"
@@ -136,13 +136,14 @@ cases=(
     "a folder in its place|rm -f \"\$settings\" && mkdir \"\$settings\"|settings\.ini: .*using the default settings"
     "huge file|printf 'fullscreen = no\n%.0s' \$(seq 20000) >\"\$settings\"|settings\.ini: .*using the default settings"
     "grows past 64 KiB|{ echo 'fullscreen = no'; printf '#%.0s' \$(seq 65000); echo; } >\"\$settings\"|settings\.ini: not written: .*64 KiB"
+    "kestro-blast a file|rmdir \"\${settings%/*}\" && echo x >\"\${settings%/*}\"|cannot save the settings to .*/kestro-blast/settings\.ini: creating the folder .*/kestro-blast/: Not a directory$"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name setup expected <<<"$row"
-    rm -rf "$settings"
+    rm -rf "$(dirname "$settings")"
     mkdir -p "$(dirname "$settings")"
     eval "$setup" || fail "$name: set-up failed"
-    before=$(find "$settings" -printf '%s %T@\n' | sort | md5sum)
+    before=$(find "$settings" -printf '%s %T@\n' 2>/dev/null | sort | md5sum)
     start_game
     wait_geometry 640x480 "$name"
     e2e_key space
@@ -152,13 +153,13 @@ for row in "${cases[@]}"; do
     quit_game "$name"
     [ "$(grep -c '' "$work/err")" = 1 ] && grep -qE "^kestro-blast: .*$expected" "$work/err" ||
         fail "$name: standard error: $(cat "$work/err")"
-    [ "$(find "$settings" -printf '%s %T@\n' | sort | md5sum)" = "$before" ] ||
+    [ "$(find "$settings" -printf '%s %T@\n' 2>/dev/null | sort | md5sum)" = "$before" ] ||
         fail "$name: settings.ini was overwritten"
     printf '%-24s %s\n' "$name" "$(cat "$work/err")"
 done
 
 # --- Z let go in another window: no more shots once the game is back.
-rm -rf "$settings"
+rm -rf "$(dirname "$settings")"
 mkdir -p "$(dirname "$settings")"
 printf 'pause_on_focus_loss = no\n' >"$settings" # so that the run goes on
 xev -geometry 200x100+1000+700 >/dev/null 2>&1 &
