@@ -8,7 +8,8 @@
 # line naming the file and the reason. A read-only game folder keeps the
 # scores in the user's data folder; an installed game whose data folder
 # cannot be made (HOME=/nonexistent, as a system user has, or an unwritable
-# XDG_DATA_HOME) says so.
+# XDG_DATA_HOME) says so. A headless run whose saves all fail plays on to
+# the title and says it once.
 # Usage: bash bad_scores.sh <build_dir>
 set -u
 source "$(dirname "$0")/lib/session.sh" "${1:-}"
@@ -139,4 +140,19 @@ deep="$work"
 for _ in 1 2 3 4 5 6; do deep="$deep/$(printf 'f%.0s' $(seq 99))"; done
 [ "${#deep}" -gt 600 ] || fail "the deep path is only ${#deep} bytes"
 run_case "path of ${#deep} bytes" ":" "0 0 0 0" missing "" "" "$deep"
+# A finished run whose saves fail (the data folder lies below a regular
+# file): the headless runner plays it to its end, says once why the scores
+# are not saved (its start-up save and the run's fail alike), and goes on to
+# the title.
+printf 'x' >"$work/plain"
+printf '%s\n' "10 down space" "12 up space" "20 down up" "40 down z" >"$work/run.keys"
+LP_NUM_THREADS=0 "$build/kestro-sim" --data "$work/plain/sub" --keys "$work/run.keys" --until title \
+    --frames 8000 --no-pixels >"$work/sim.out" 2>"$work/sim.err" || fail "unsaved run: the runner failed"
+grep -q '^summary state=Title .* score=6850 ' "$work/sim.out" ||
+    fail "unsaved run: did not end as expected: $(grep '^summary' "$work/sim.out")"
+told=$(grep 'cannot save' "$work/sim.err")
+[ "$(grep -c '' <<<"$told")" = 1 ] &&
+    grep -qx "kestro-blast: $unsaved $work/plain/sub/score.dat: creating $work/plain/sub/score.dat.[0-9]*.tmp: Not a directory" <<<"$told" ||
+    fail "unsaved run: standard error says '$told'"
+echo "a run whose saves fail: played to the title, said once: ${told#kestro-blast: }"
 echo "PASS: every score.dat case started, quit with status 0 and left the expected files"
