@@ -223,7 +223,7 @@ TEST(ScoreFile, NextSaveMergesAndRemovesStaleTemporaryFiles) {
     const std::string live = std::to_string(sleeper), old = std::to_string(getppid());
     const std::string own = std::to_string(getpid());
     const std::string f = t.folder;
-    writeFile(f + "score.dat", littleEndian({100, 0, 0, -9}));
+    writeFile(f + "score.dat", littleEndian({100, 0, 0, 0}));
     const struct {
         std::string name;
         Bytes bytes;
