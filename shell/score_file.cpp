@@ -96,13 +96,12 @@ void Game::saveScores() {
     const FolderLock lock(path.substr(0, path.rfind('/') + 1));
     const auto merge = [this](std::optional<std::string_view> onDisk) {
         if (onDisk) {
-            // A slot the file does not hold whole counts as 0, as at start-up.
+            // Only whole slots count: a file cut short (a temporary file
+            // whose save was killed before its write, say) must not raise a
+            // negative best to 0.
             const auto* bytes = reinterpret_cast<const unsigned char*>(onDisk->data());
-            for (int k = 0; k < kSlots; ++k) {
-                const bool whole = static_cast<size_t>(4 * (k + 1)) <= onDisk->size();
-                const int value = whole ? decode(bytes + 4 * k) : 0;
-                if (value > bestScores[k]) bestScores[k] = value;
-            }
+            for (int k = 0; k < kSlots && static_cast<size_t>(4 * (k + 1)) <= onDisk->size(); ++k)
+                if (decode(bytes + 4 * k) > bestScores[k]) bestScores[k] = decode(bytes + 4 * k);
         }
         unsigned char bytes[kSlots * 4];
         for (int k = 0; k < kSlots; ++k)

@@ -223,17 +223,19 @@ TEST(ScoreFile, NextSaveMergesAndRemovesStaleTemporaryFiles) {
     const std::string live = std::to_string(sleeper), old = std::to_string(getppid());
     const std::string own = std::to_string(getpid());
     const std::string f = t.folder;
-    writeFile(f + "score.dat", littleEndian({100, 0, 0, 0}));
+    // Slot 3 holds -9, which only the live process's file would raise.
+    writeFile(f + "score.dat", littleEndian({100, 0, 0, -9}));
+    t.game->loadScores();
     const struct {
         std::string name;
         Bytes bytes;
         bool stale;
     } files[] = {
-        {"score.dat." + dead + ".tmp", littleEndian({0, 500, 0, 0}), true},
-        {"score.dat." + dead + ".newer.tmp", littleEndian({0, 0, 700, 0}), true},
-        {"score.dat." + dead2 + ".tmp", {}, true},               // killed before its write
-        {"score.dat." + own + ".tmp", littleEndian({50}), true}, // an earlier process's id
-        {"score.dat." + old + ".tmp", littleEndian({0, 0, 0, 800}), true}, // aged below
+        {"score.dat." + dead + ".tmp", littleEndian({0, 500}), true},
+        {"score.dat." + dead + ".newer.tmp", littleEndian({0, 0, 700}), true},
+        {"score.dat." + dead2 + ".tmp", {}, true}, // killed before its write: -9 stays
+        {"score.dat." + own + ".tmp", littleEndian({50}), true},     // an earlier process's id
+        {"score.dat." + old + ".tmp", littleEndian({0, 600}), true}, // aged below
         {"score.dat." + live + ".tmp", littleEndian({0, 0, 0, 900}), false},
         {"score.dat." + dead + "x.tmp", littleEndian({999}), false},
         {"score.dat..tmp", littleEndian({999}), false},
@@ -250,7 +252,7 @@ TEST(ScoreFile, NextSaveMergesAndRemovesStaleTemporaryFiles) {
     kill(sleeper, SIGKILL);
     waitpid(sleeper, nullptr, 0);
 
-    EXPECT_EQ(readFile(f + "score.dat"), littleEndian({100, 500, 700, 800}));
+    EXPECT_EQ(readFile(f + "score.dat"), littleEndian({100, 600, 700, -9}));
     std::vector<std::string> kept = {"score.dat", "score.dat." + dead2 + ".newer.tmp"};
     for (const auto& file : files)
         if (!file.stale) kept.push_back(file.name);
