@@ -1,7 +1,7 @@
 // Tells the player that a file was not saved: one line on standard error
 // with the file, what failed and why. The same failure again stays quiet
-// (the scores are saved at every run's end, the settings at every resize);
-// once a save has worked, the next failure is told again.
+// (the scores are saved at every start and every run's end); once a save
+// has worked, the next failure is told again.
 #pragma once
 
 #include <string>
