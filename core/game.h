@@ -76,6 +76,9 @@ class Game {
     void loadScores();
     void saveScores();
     void buildTexts();
+    // The texts that name keys, again from the current bindings (at the
+    // set-up update, and whenever the bindings change).
+    void buildKeyHintTexts();
     // The cloud image without GL (about 4.4 ms), for any thread before the
     // set-up update, which then only uploads it. It draws its 87040 numbers
     // from the shared generator at once instead of in the update: a caller

@@ -61,6 +61,71 @@ CallbackKey callbackKey(KeySym sym) {
     return {};
 }
 
+// The keys this game names itself: their X keysym name, as settings.ini
+// writes it, and the short name the on-screen hints draw.
+struct NamedKey {
+    KeySym sym;
+    const char* name;
+    const char* hint;
+};
+const NamedKey kNamedKeys[] = {
+    {XK_space, "space", "SPACE"},
+    {XK_exclam, "exclam", "EXCLAM"},
+    {XK_quotedbl, "quotedbl", "DQUOTE"},
+    {XK_numbersign, "numbersign", "HASH"},
+    {XK_dollar, "dollar", "DOLLAR"},
+    {XK_percent, "percent", "PERCENT"},
+    {XK_ampersand, "ampersand", "AMP"},
+    {XK_apostrophe, "apostrophe", "QUOTE"},
+    {XK_parenleft, "parenleft", "LPAREN"},
+    {XK_parenright, "parenright", "RPAREN"},
+    {XK_asterisk, "asterisk", "STAR"},
+    {XK_plus, "plus", "PLUS"},
+    {XK_comma, "comma", "COMMA"},
+    {XK_minus, "minus", "MINUS"},
+    {XK_period, "period", "PERIOD"},
+    {XK_slash, "slash", "SLASH"},
+    {XK_colon, "colon", "COLON"},
+    {XK_semicolon, "semicolon", "SEMI"},
+    {XK_less, "less", "LESS"},
+    {XK_equal, "equal", "EQUAL"},
+    {XK_greater, "greater", "GREATER"},
+    {XK_question, "question", "QMARK"},
+    {XK_at, "at", "AT"},
+    {XK_bracketleft, "bracketleft", "LBRACK"},
+    {XK_backslash, "backslash", "BSLASH"},
+    {XK_bracketright, "bracketright", "RBRACK"},
+    {XK_asciicircum, "asciicircum", "CARET"},
+    {XK_underscore, "underscore", "USCORE"},
+    {XK_grave, "grave", "GRAVE"},
+    {XK_braceleft, "braceleft", "LBRACE"},
+    {XK_bar, "bar", "BAR"},
+    {XK_braceright, "braceright", "RBRACE"},
+    {XK_asciitilde, "asciitilde", "TILDE"},
+    {XK_Escape, "Escape", "ESC"},
+    {XK_Return, "Return", "ENTER"},
+    {XK_Tab, "Tab", "TAB"},
+    {XK_BackSpace, "BackSpace", "BKSP"},
+    {XK_Delete, "Delete", "DEL"},
+    {XK_Left, "Left", "LEFT"},
+    {XK_Up, "Up", "UP"},
+    {XK_Right, "Right", "RIGHT"},
+    {XK_Down, "Down", "DOWN"},
+    {XK_Prior, "Prior", "PGUP"},
+    {XK_Next, "Next", "PGDN"},
+    {XK_Home, "Home", "HOME"},
+    {XK_End, "End", "END"},
+    {XK_Insert, "Insert", "INS"},
+    {XK_Num_Lock, "Num_Lock", "NUMLOCK"},
+    {XK_Begin, "Begin", "BEGIN"},
+    {XK_Shift_L, "Shift_L", "SHIFT"},
+    {XK_Shift_R, "Shift_R", "SHIFT"},
+    {XK_Control_L, "Control_L", "CTRL"},
+    {XK_Control_R, "Control_R", "CTRL"},
+    {XK_Alt_L, "Alt_L", "ALT"},
+    {XK_Alt_R, "Alt_R", "ALT"},
+};
+
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -122,14 +187,52 @@ KeyBindings& current() {
 
 } // namespace
 
+std::string keyHintName(std::string_view list) {
+    std::string name;
+    bool first = true;
+    const bool named = forEachKey(list, nullptr, [&](KeySym sym, CallbackKey) {
+        if (!first) return;
+        first = false;
+        if (sym >= XK_a && sym <= XK_z) {
+            name = char('A' + (sym - XK_a));
+        } else if ((sym >= XK_A && sym <= XK_Z) || (sym >= XK_0 && sym <= XK_9)) {
+            name = char(sym);
+        } else if (sym >= XK_F1 && sym <= XK_F12) {
+            const int number = int(sym - XK_F1) + 1;
+            name = number < 10 ? std::string{'F', char('0' + number)}
+                               : std::string{'F', '1', char('0' + number - 10)};
+        } else {
+            for (const NamedKey& key : kNamedKeys)
+                if (key.sym == sym) name = key.hint;
+        }
+    });
+    if (!named) return std::string();
+    if (name.empty()) {
+        // Any other key the game reads (the rest of Latin-1): its keysym
+        // name in the font's letters and digits, cut short ("ADIAERE").
+        for (char c : trim(list.substr(0, list.find(',')))) {
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+            if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
+        }
+    }
+    if (name.size() > size_t(KeyBindings::kMaxHintName)) name.resize(KeyBindings::kMaxHintName);
+    return name;
+}
+
 bool validKeyList(std::string_view text, std::string* why) {
     return forEachKey(text, why, [](KeySym, CallbackKey) {});
 }
 
 KeyBindings bindKeys(const KeyLists& lists) {
     KeyBindings b;
-    for (int a = 0; a < kKeyActionCount; ++a)
-        bindAction(b, a, validKeyList(lists.list[a]) ? lists.list[a] : keyActionNames[a].defaults);
+    for (int a = 0; a < kKeyActionCount; ++a) {
+        const std::string_view list = validKeyList(lists.list[a])
+                                          ? std::string_view(lists.list[a])
+                                          : std::string_view(keyActionNames[a].defaults);
+        bindAction(b, a, list);
+        const std::string hint = keyHintName(list);
+        hint.copy(b.hintNames[a], KeyBindings::kMaxHintName);
+    }
     return b;
 }
 

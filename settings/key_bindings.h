@@ -43,12 +43,20 @@ struct KeyBindings {
     static constexpr int kMaxHoverKeys = 8;
     unsigned long hoverKeysyms[kMaxHoverKeys] = {};
     int hoverKeyCount = 0;
+    // Each action's first key as the on-screen hints name it ("Z", "SPACE").
+    static constexpr int kMaxHintName = 7; // characters
+    char hintNames[kKeyActionCount][kMaxHintName + 1] = {};
 };
 
 // Whether the text is a list of key names this game can bind, comma
 // separated: each an X keysym name of a key the window library reports, and
 // never F11, which always toggles fullscreen. `why` names the first problem.
 bool validKeyList(std::string_view text, std::string* why = nullptr);
+// The first key of a list as the dot font can draw it: letters and digits
+// upper case, other keys by a short name ("ENTER", "SHIFT", "PGUP",
+// "COMMA"), at most KeyBindings::kMaxHintName characters of 'A'-'Z', '0'-'9'
+// and '-'. "" for a list that binds nothing.
+std::string keyHintName(std::string_view list);
 // The tables for the lists; an invalid list binds its action's defaults.
 KeyBindings bindKeys(const KeyLists& lists);
 

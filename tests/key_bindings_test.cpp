@@ -2,7 +2,10 @@
 // resulting bindings make of key events.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -13,7 +16,10 @@
 #include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/pause.h"
+#include "shell/texts.h"
 #include "support/test_game.h"
+#include "text/dot_text.h"
+#include "text/glyph_font.h"
 
 namespace {
 
@@ -192,4 +198,95 @@ TEST(KeyBindingsEvents, RemappedKeysDriveTheGameAsTheDefaultsDo) {
     setKeyBindings(bindKeys(KeyLists()));
     resetInput();
     resetPause();
+}
+
+TEST(KeyHints, NameTheFirstKeyInLettersTheFontHas) {
+    const struct {
+        const char* list;
+        const char* hint;
+    } cases[] = {
+        {"z", "Z"},
+        {"Z", "Z"},
+        {"w, z", "W"},
+        {"5", "5"},
+        {"space", "SPACE"},
+        {"Return", "ENTER"},
+        {"Shift_L, Shift_R", "SHIFT"},
+        {"Control_R", "CTRL"},
+        {"Prior", "PGUP"},
+        {"F12", "F12"},
+        {"comma", "COMMA"},
+        {"minus", "MINUS"},
+        {"adiaeresis", "ADIAERE"},
+        {"nosuchkey", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyHintName(c.list), c.hint) << c.list;
+
+    // Every key the game can read has a name of at most seven drawable
+    // characters: Latin-1 by its X name, the rest of the keys the callbacks see.
+    std::vector<std::string> names;
+    for (KeySym sym = XK_space; sym <= XK_ydiaeresis; ++sym)
+        if (const char* name = XKeysymToString(sym)) names.push_back(name);
+    for (const char* name :
+         {"Escape",  "Return",  "Tab",       "BackSpace", "Delete", "Left",   "Up",       "Right",
+          "Down",    "Prior",   "Next",      "Home",      "End",    "Insert", "Num_Lock", "Begin",
+          "Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L",  "Alt_R",  "F1",       "F10"})
+        names.push_back(name);
+    ASSERT_GT(names.size(), 190u);
+    for (const std::string& name : names) {
+        if (!validKeyList(name)) continue;
+        const std::string hint = keyHintName(name);
+        ASSERT_FALSE(hint.empty()) << name;
+        EXPECT_LE(hint.size(), 7u) << name;
+        unsigned char bitmap[kGlyphBytes];
+        for (char c : hint)
+            EXPECT_GT(lookupGlyph(static_cast<unsigned char>(c), bitmap), 0)
+                << name << " -> " << hint << ": no glyph for '" << c << "'";
+    }
+}
+
+TEST(KeyHints, TextsFollowTheBindingsAndAreTodaysWithTheDefaults) {
+    const KeyHintTexts defaults = keyHintTexts(bindKeys(KeyLists()));
+    EXPECT_EQ(defaults.pressStart, "PRESS SPACE KEY");
+    EXPECT_EQ(defaults.shot, "    Z - SHOT    ");
+    EXPECT_EQ(defaults.hover, "SHIFT - HOVERING");
+    EXPECT_EQ(defaults.zoom, "    V - ZOOM    ");
+
+    KeyLists lists;
+    lists.list[ActionShot] = "w";
+    lists.list[ActionStart] = "Return";
+    lists.list[ActionHover] = "Num_Lock";
+    lists.list[ActionZoom] = "F10";
+    const KeyHintTexts moved = keyHintTexts(bindKeys(lists));
+    EXPECT_EQ(moved.pressStart, "PRESS ENTER KEY");
+    EXPECT_EQ(moved.shot, "    W - SHOT    ");
+    EXPECT_EQ(moved.hover, "NUMLOCK-HOVERING") << "too long with the spaces";
+    EXPECT_EQ(moved.zoom, "   F10 - ZOOM   ");
+}
+
+TEST(KeyHints, TheGameDrawsTheTextsOfTheBindingsItHasWhenBuilt) {
+    TestGame t;
+    Game& game = *t.game;
+    auto sameDots = [](const DotText* built, const char* text, float spacing) {
+        DotText expected;
+        expected.build(text, static_cast<int>(std::char_traits<char>::length(text)), spacing);
+        return built && built->pointCount == expected.pointCount &&
+               std::equal(built->points, built->points + 3 * built->pointCount, expected.points);
+    };
+    KeyLists lists;
+    lists.list[ActionShot] = "w";
+    lists.list[ActionStart] = "Return";
+    setKeyBindings(bindKeys(lists));
+    game.buildTexts();
+    EXPECT_TRUE(sameDots(game.pressSpaceText, "PRESS ENTER KEY", 0.05f));
+    EXPECT_TRUE(sameDots(game.helpShotText, "    W - SHOT    ", 0.1f));
+    EXPECT_TRUE(sameDots(game.helpZoomText, "    V - ZOOM    ", 0.1f));
+
+    // A change of bindings rebuilds them.
+    setKeyBindings(bindKeys(KeyLists()));
+    game.buildKeyHintTexts();
+    EXPECT_TRUE(sameDots(game.pressSpaceText, "PRESS SPACE KEY", 0.05f));
+    EXPECT_TRUE(sameDots(game.helpShotText, "    Z - SHOT    ", 0.1f));
 }
