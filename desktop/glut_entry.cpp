@@ -24,12 +24,14 @@
 #include "platform/window/window_icon.h"
 #include "settings/key_bindings.h"
 #include "settings/settings.h"
+#include "settings/settings_store.h"
 #include "settings/sound_settings.h"
 #include "shell/focus.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
 #include "shell/keys.h"
 #include "shell/options.h"
+#include "shell/options_screen.h"
 
 namespace {
 
@@ -123,6 +125,8 @@ int runGlutGame(const LaunchOptions& options) {
     setWindowSystem(&glutSystem);
     glutSystem.hoverKeysyms = keyBindings().hoverKeysyms;
     glutSystem.hoverKeyCount = &keyBindings().hoverKeyCount;
+    glutSystem.toggleWindowFullscreen = toggleGameFullscreen;
+    glutSystem.windowFullscreen = gameWindowFullscreen;
     const std::string settingsFile = settingsPath();
     const SettingsRead settings = loadSettings(settingsFile);
     for (const std::string& message : settings.messages)
@@ -133,8 +137,11 @@ int runGlutGame(const LaunchOptions& options) {
     // the order of the messages it may show. The sound device opens here:
     // its libraries' quietened standard error must not hide another
     // thread's lines, and the device must close after the join at exit.
+    startSettingsStore(settingsFile, settings.values);
     useControlSettings(settings.values);
     useSoundSettings(settings.values);
+    optionsScreenSetUp().renderScale = true;
+    optionsScreenSetUp().bindingsChanged = watchHeldKeys;
     waveBackend();
     int startWidth = 0, startHeight = 0;
     startPixels(start, startWidth, startHeight);
@@ -149,7 +156,7 @@ int runGlutGame(const LaunchOptions& options) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE); // no depth buffer: drawing order decides
     glutCreateWindow(name);
-    setUpGameWindow(name, start, settings.values, settingsFile);
+    setUpGameWindow(name, start, settings.values);
 
     glutIdleFunc(idleCallback);
     glutDisplayFunc(displayCallback);

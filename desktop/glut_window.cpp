@@ -12,6 +12,7 @@
 #include "platform/window/glut_window_system.h"
 #include "platform/window/window_identity.h"
 #include "settings/settings.h"
+#include "settings/settings_store.h"
 #include "settings/window_settings.h"
 #include "shell/options.h"
 
@@ -19,15 +20,21 @@ namespace {
 
 constexpr int kEnter = 13;
 
-std::string settingsFile;
 std::optional<WindowSettingsKeeper> keeper;
+bool fullscreenNow = false; // the window's mode (the keeper knows what the file says)
 
 bool toldWhyNotSaved = false; // a file the game will not write is named once a run
 
+// The window's own values go into the run's settings, which are written
+// with whatever else the player has changed in the game.
 void writeIfDue() {
     if (!keeper || !keeper->due(glutGet(GLUT_ELAPSED_TIME))) return;
+    Settings& values = settingsStore().values;
+    values.fullscreen = keeper->settings().fullscreen;
+    values.windowWidth = keeper->settings().windowWidth;
+    values.windowHeight = keeper->settings().windowHeight;
     std::string problem;
-    if (saveSettings(settingsFile, keeper->settings(), &problem) || problem.empty()) return;
+    if (settingsStore().save(&problem) != SettingsStore::NotWritten || problem.empty()) return;
     if (toldWhyNotSaved) return;
     toldWhyNotSaved = true;
     showMessageBox("kestro-blast", problem.c_str());
@@ -47,6 +54,7 @@ void reshapeCallback(int width, int height) {
 
 void toggleFullscreen() {
     glutFullScreenToggle();
+    fullscreenNow = !fullscreenNow;
     if (!keeper) return;
     keeper->fullscreenToggled(!keeper->fullscreen());
     writeIfDue();
@@ -76,9 +84,7 @@ void startPixels(const WindowStart& start, int& width, int& height) {
     height = DisplayHeight(display, DefaultScreen(display));
 }
 
-void setUpGameWindow(const char* title, const WindowStart& start, const Settings& settings,
-                     const std::string& path) {
-    settingsFile = path;
+void setUpGameWindow(const char* title, const WindowStart& start, const Settings& settings) {
     display().setWindowSize(start.width, start.height);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     display().setOffscreenFactor(offscreenFactorFor(settings.renderScale, renderer));
@@ -86,7 +92,16 @@ void setUpGameWindow(const char* title, const WindowStart& start, const Settings
     glutReshapeFunc(reshapeCallback);
     // The smallest window the picture is made for, as settings.ini takes.
     setWindowIdentity(gameDisplay(), title, kWindowMinWidth, kWindowMinHeight);
+    fullscreenNow = start.fullscreen;
     if (start.fullscreen) glutFullScreen();
+}
+
+void toggleGameFullscreen() {
+    toggleFullscreen();
+}
+
+bool gameWindowFullscreen() {
+    return fullscreenNow;
 }
 
 bool windowKeyDown(unsigned char character) {

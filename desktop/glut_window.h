@@ -21,9 +21,12 @@ WindowStart windowStart(const Settings& settings, const LaunchOptions& options);
 void startPixels(const WindowStart& start, int& width, int& height);
 // After glutCreateWindow: fullscreen if asked, the window's identity, how
 // the picture is drawn, the reshape callback, and from then on the window's
-// settings written to `path` when the player changes them.
-void setUpGameWindow(const char* title, const WindowStart& start, const Settings& settings,
-                     const std::string& path);
+// settings written through the settings store when the player changes them.
+void setUpGameWindow(const char* title, const WindowStart& start, const Settings& settings);
+
+// Fullscreen on and off as F11 does, the settings written; whether it is on.
+void toggleGameFullscreen();
+bool gameWindowFullscreen();
 
 // Key events the window itself handles. True when the event toggled (or
 // belongs to) fullscreen and must not reach the game.

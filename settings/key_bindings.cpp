@@ -219,6 +219,51 @@ std::string keyHintName(std::string_view list) {
     return name;
 }
 
+std::string keyNameOf(bool special, int code) {
+    if (special) {
+        if (code >= GLUT_KEY_F1 && code <= GLUT_KEY_F12) {
+            const int number = code - GLUT_KEY_F1 + 1;
+            return number < 10 ? std::string{'F', char('0' + number)}
+                               : std::string{'F', '1', char('0' + number - 10)};
+        }
+    } else {
+        if (code >= 'A' && code <= 'Z') code = otherCase(code);
+        if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9'))
+            return std::string(1, char(code));
+        if (code < 0 || code > 0x7f) return std::string();
+    }
+    for (const NamedKey& key : kNamedKeys) {
+        const CallbackKey reported = callbackKey(key.sym);
+        if (reported.special == special && reported.code == code) return key.name;
+    }
+    return std::string();
+}
+
+bool listHasKey(std::string_view list, bool special, int code) {
+    bool found = false;
+    forEachKey(list, nullptr, [&](KeySym, CallbackKey key) {
+        found |= key.special == special &&
+                 (key.code == code || (!special && otherCase(key.code) == code));
+    });
+    return found;
+}
+
+std::string listWithoutKey(std::string_view list, bool special, int code) {
+    std::string kept;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = list.find(',', from);
+        const std::string_view name =
+            trim(list.substr(from, comma == std::string_view::npos ? list.npos : comma - from));
+        if (!name.empty() && !listHasKey(name, special, code)) {
+            if (!kept.empty()) kept += ", ";
+            kept += name;
+        }
+        if (comma == std::string_view::npos) return kept;
+        from = comma + 1;
+    }
+}
+
 bool validKeyList(std::string_view text, std::string* why) {
     return forEachKey(text, why, [](KeySym, CallbackKey) {});
 }

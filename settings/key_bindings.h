@@ -32,6 +32,7 @@ extern const KeyActionName keyActionNames[kKeyActionCount];
 struct KeyLists {
     std::string list[kKeyActionCount];
     KeyLists(); // every action's defaults
+    bool operator==(const KeyLists&) const = default;
 };
 
 struct KeyBindings {
@@ -57,6 +58,14 @@ bool validKeyList(std::string_view text, std::string* why = nullptr);
 // "COMMA"), at most KeyBindings::kMaxHintName characters of 'A'-'Z', '0'-'9'
 // and '-'. "" for a list that binds nothing.
 std::string keyHintName(std::string_view list);
+// The X keysym name of a key as its callback reports it ("w", "Return",
+// "F5", "Shift_R"; letters in lower case, which binds both cases); "" for a
+// key this game cannot name (a CTRL combination, a character beyond ASCII).
+std::string keyNameOf(bool special, int code);
+// Whether one of the list's keys is that key (letters in either case).
+bool listHasKey(std::string_view list, bool special, int code);
+// The list without that key, its other names in their order.
+std::string listWithoutKey(std::string_view list, bool special, int code);
 // The tables for the lists; an invalid list binds its action's defaults.
 KeyBindings bindKeys(const KeyLists& lists);
 

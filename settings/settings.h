@@ -34,6 +34,8 @@ struct Settings {
     // How the picture is drawn: kRenderScaleAuto, kRenderScaleNative (at the
     // window's resolution) or 1..3 (an offscreen N x 640 x 480 picture).
     int renderScale = -1;
+
+    bool operator==(const Settings&) const = default;
 };
 
 // One key that settings.ini understands. Features add their field to

@@ -11,6 +11,7 @@
 #include "machines/player.h"
 #include "platform/window/window_system.h"
 #include "projectiles/item.h"
+#include "shell/options_screen.h"
 #include "shell/pause.h"
 #include "shell/title_screen.h"
 #include "text/dot_text.h"
@@ -284,6 +285,7 @@ void Game::drawFrame() {
 
         drawPauseBanner();
         if (state != Title) drawRadar();
+        drawOptionsScreen();
     }
     display().endFrame();
     windowSystem().swapBuffers();

@@ -23,7 +23,7 @@ void adoptGameChanges(Game& game) {
 }
 
 void writeKeys(Game& game) {
-    game.keys = input.keyboardKeys | padKeyBits(input.padButtons, game.state);
+    game.keys = input.keyboardKeys | padKeyBits(input.padButtons & ~input.padIgnored, game.state);
     input.merged = game.keys;
 }
 
@@ -87,6 +87,7 @@ void pollPads(Game& game) {
     const bool hovered = padHovers(input.padButtons);
     adoptGameChanges(game);
     input.padButtons = pads->poll();
+    input.padIgnored &= input.padButtons;
     writeKeys(game);
     // Hovering follows a held shoulder; once let go, the keyboard's answer.
     if (padHovers(input.padButtons))

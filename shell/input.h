@@ -12,6 +12,7 @@ struct InputSources {
     int keyboardKeys = 0;       // key-word bits held on the keyboard
     bool keyboardHover = false; // the SHIFT rule's answer at the last special-key event
     int padButtons = 0;         // PadButton bits of every pad at the last poll
+    int padIgnored = 0;         // buttons that closed the options screen, until let go
     int merged = 0;             // the key word as last written
     int keyboardPressed = 0;    // key-word bits pressed since the last update slot
     int tapsInWord = 0;         // of those, bits in the word only for this slot

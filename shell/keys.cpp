@@ -5,6 +5,7 @@
 #include "machines/player.h"
 #include "settings/key_bindings.h"
 #include "shell/input.h"
+#include "shell/options_screen.h"
 #include "shell/pause.h"
 
 namespace {
@@ -69,6 +70,7 @@ int specialKeyBit(int code) {
 }
 
 void keyDown(Game& game, int character, bool hoverHeld) {
+    if (optionsKeyDown(game, false, character)) return;
     const int actions = characterActions(character);
     press(game, actions, true);
     // A direction moved to a character key steers under the SHIFT rule too.
@@ -76,12 +78,14 @@ void keyDown(Game& game, int character, bool hoverHeld) {
 }
 
 void keyUp(Game& game, int character, bool hoverHeld) {
+    if (optionsKeyUp(game, false, character)) return;
     const int actions = characterActions(character);
     press(game, actions, false);
     if (actions & kDirections) setHovering(game, false, actions & (1 << ActionHover), hoverHeld);
 }
 
 void specialDown(Game& game, int code, bool hoverHeld) {
+    if (optionsKeyDown(game, true, code)) return;
     const int actions = specialActions(code);
     press(game, actions, true);
     setHovering(game, code >= SPECIAL_SHIFT_L && code <= SPECIAL_ALT_R,
@@ -89,6 +93,7 @@ void specialDown(Game& game, int code, bool hoverHeld) {
 }
 
 void specialUp(Game& game, int code, bool hoverHeld) {
+    if (optionsKeyUp(game, true, code)) return;
     const int actions = specialActions(code);
     press(game, actions, false);
     setHovering(game, code >= SPECIAL_SHIFT_L && code <= SPECIAL_ALT_R,

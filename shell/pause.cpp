@@ -5,6 +5,7 @@
 #include "machines/player.h"
 #include "platform/pads/pad_source.h"
 #include "shell/input.h"
+#include "shell/options_screen.h"
 #include "text/dot_text.h"
 
 PauseControl pauseControl;
@@ -65,6 +66,8 @@ bool stepWithKeys(Game& game, bool startPressed) {
 bool stepGame(Game& game) {
     const int padBefore = input.padButtons;
     pollPads(game);
+    // The options screen, while open, takes the pads and stops the game.
+    if (optionsUpdateSlot(game, padBefore, input.padButtons)) return false;
     const bool startPressed = (input.padButtons & PAD_START) && !(padBefore & PAD_START);
     addKeyTaps(game);
     const bool updated = stepWithKeys(game, startPressed);
@@ -73,7 +76,7 @@ bool stepGame(Game& game) {
 }
 
 void drawPauseBanner() {
-    if (!pauseControl.paused || !pauseText) return;
+    if (!pauseControl.paused || !pauseText || optionsScreenOpen()) return;
     const float colour[4] = {1.0f, 0.85f, 0.45f, 1.0f};
     pauseText->draw2D(0.0f, 0.0f, 0.08f, 1.0f, colour);
 }

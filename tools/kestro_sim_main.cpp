@@ -27,8 +27,11 @@
 #include "platform/sound/wave_out.h"
 #include "platform/window/headless_window_system.h"
 #include "settings/settings.h"
+#include "settings/settings_store.h"
+#include "settings/sound_settings.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/options_screen.h"
 #include "shell/pause.h"
 #include "tools/kestro-sim/digest.h"
 #include "tools/kestro-sim/key_driver.h"
@@ -42,9 +45,13 @@ namespace {
 const char* const kUsage =
     "usage: kestro-sim [options]\n"
     "  --keys FILE          timed key events (lines '<frame> down|up <key>'; keys\n"
-    "                       left up right down z x v space esc shift pause, pad\n"
-    "                       buttons pad_left pad_up pad_right pad_down pad_a pad_b\n"
-    "                       pad_x pad_y pad_lb pad_rb pad_lt pad_rt pad_start pad_back)\n"
+    "                       left up right down space esc return shift pause, a-z,\n"
+    "                       0-9, f1-f12, pad buttons pad_left pad_up pad_right\n"
+    "                       pad_down pad_a pad_b pad_x pad_y pad_lb pad_rb pad_lt\n"
+    "                       pad_rt pad_start pad_back)\n"
+    "  --settings FILE      read the settings (keys, volumes, ...) from FILE, and\n"
+    "                       write what the options screen changes back to it\n"
+    "                       (default: no file, every default)\n"
     "  --pilot easy|normal|cycle  let the built-in pilot play; cycle varies every run\n"
     "                       through an 8-run rotation: EASY keep aided, NORMAL lose,\n"
     "                       NORMAL keep aided, EASY lose, EASY keep, NORMAL lose aided,\n"
@@ -109,6 +116,7 @@ constexpr CycleRun kCycle[8] = {{Pilot::Easy, true, true},    {Pilot::Normal, fa
 
 struct Options {
     std::string keysFile;
+    std::string settingsFile;
     int pilot = -1; // Pilot::Choice or kPilotCycle
     bool keepAlly = true;
     long frames = 40000;
@@ -145,6 +153,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             std::exit(0);
         } else if (a == "--keys") {
             if (!value(o.keysFile)) return false;
+        } else if (a == "--settings") {
+            if (!value(o.settingsFile)) return false;
         } else if (a == "--pilot") {
             if (!value(v)) return false;
             if (v == "easy")
@@ -320,6 +330,16 @@ int main(int argc, char** argv) {
 
     display().setWindowSize(options.width, options.height);
     display().setOffscreenFactor(options.offscreenFactor);
+    // As the game's entry point: what the game object reads is set first.
+    if (!options.settingsFile.empty()) {
+        const SettingsRead settings = loadSettings(options.settingsFile);
+        for (const std::string& message : settings.messages)
+            std::fprintf(stderr, "kestro-sim: %s\n", message.c_str());
+        startSettingsStore(options.settingsFile, settings.values);
+        useControlSettings(settings.values);
+        useSoundSettings(settings.values);
+    }
+    optionsScreenSetUp().renderScale = true;
     theGame = new Game();
     Game& game = *theGame;
     setStartGlState();

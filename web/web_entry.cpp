@@ -14,6 +14,7 @@
 #include "core/game.h"
 #include "platform/files/data_path.h"
 #include "settings/settings.h"
+#include "settings/settings_store.h"
 #include "settings/sound_settings.h"
 #include "shell/focus.h"
 #include "shell/input.h"
@@ -97,9 +98,12 @@ void runWebGame() {
 
     // Key bindings, the pause and sound settings from settings.ini among the
     // saved files; no gamepads in the browser.
-    const SettingsRead settings = loadSettings(settingsPath());
+    // The options screen writes the same file, in the IndexedDB folder.
+    const std::string settingsFile = settingsPath();
+    const SettingsRead settings = loadSettings(settingsFile);
     for (const std::string& message : settings.messages)
         std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+    startSettingsStore(settingsFile, settings.values);
     useControlSettings(settings.values);
     useSoundSettings(settings.values);
 

@@ -21,6 +21,17 @@ class GlutWindowSystem : public WindowSystem {
     // (so a change of binding counts at once); unset, no key counts.
     const unsigned long* hoverKeysyms = nullptr;
     const int* hoverKeyCount = nullptr;
+
+    // As F11: the window's mode, and settings.ini's fullscreen written,
+    // through the two functions the desktop entry points these at (unset,
+    // there is no toggle).
+    bool canToggleFullscreen() override { return toggleWindowFullscreen != nullptr; }
+    bool fullscreen() override { return windowFullscreen && windowFullscreen(); }
+    void toggleFullscreen() override {
+        if (toggleWindowFullscreen) toggleWindowFullscreen();
+    }
+    void (*toggleWindowFullscreen)() = nullptr;
+    bool (*windowFullscreen)() = nullptr;
 };
 
 // The X display of the game's window: freeglut's own connection when its GL

@@ -6,13 +6,14 @@
 
 class HeadlessWindowSystem : public WindowSystem {
   public:
-    int now = 0;           // milliseconds, set by the test
-    int redisplays = 0;    // postRedisplay calls
-    int swaps = 0;         // swapBuffers calls
-    int leaveRequests = 0; // leaveMainLoop calls
-    bool shift = false;    // answer of shiftHeld
-    int sleepCalls = 0;    // sleepUntilMs calls that had to wait
-    int sleptMs = 0;       // total milliseconds slept
+    int now = 0;               // milliseconds, set by the test
+    int redisplays = 0;        // postRedisplay calls
+    int swaps = 0;             // swapBuffers calls
+    int leaveRequests = 0;     // leaveMainLoop calls
+    bool shift = false;        // answer of shiftHeld
+    int sleepCalls = 0;        // sleepUntilMs calls that had to wait
+    int sleptMs = 0;           // total milliseconds slept
+    bool isFullscreen = false; // flipped by toggleFullscreen
 
     int elapsedMs() override { return now; }
     void postRedisplay() override { ++redisplays; }
@@ -21,4 +22,7 @@ class HeadlessWindowSystem : public WindowSystem {
     bool shiftHeld() override { return shift; }
     // Sleeping moves the clock to exactly the time asked for.
     void sleepUntilMs(int elapsed) override;
+    bool canToggleFullscreen() override { return true; }
+    bool fullscreen() override { return isFullscreen; }
+    void toggleFullscreen() override { isFullscreen = !isFullscreen; }
 };

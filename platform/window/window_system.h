@@ -15,6 +15,11 @@ class WindowSystem {
     // Sleeps until elapsedMs() reaches `elapsed` (at once if it has): the
     // frame loop's wait for its next update. The headless clock jumps there.
     virtual void sleepUntilMs(int elapsed) = 0;
+    // Fullscreen, for the options screen. A window system without it says
+    // it cannot (the item is then left out).
+    virtual bool canToggleFullscreen() { return false; }
+    virtual bool fullscreen() { return false; }
+    virtual void toggleFullscreen() {}
 };
 
 WindowSystem& windowSystem();

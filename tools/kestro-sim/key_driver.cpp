@@ -1,6 +1,5 @@
 #include "tools/kestro-sim/key_driver.h"
 
-#include <map>
 #include <utility>
 
 #include "core/game.h"
@@ -8,13 +7,8 @@
 #include "tools/kestro-sim/key_script.h"
 
 void KeyDriver::send(Game& game, const std::string& key, bool down) {
-    static const std::map<std::string, int> characters = {
-        {"z", 'z'}, {"x", 'x'}, {"v", 'v'}, {"space", ' '}, {"esc", 27}, {"pause", 'p'}};
-    static const std::map<std::string, int> specials = {{"left", SPECIAL_LEFT},
-                                                        {"up", SPECIAL_UP},
-                                                        {"right", SPECIAL_RIGHT},
-                                                        {"down", SPECIAL_DOWN},
-                                                        {"shift", SPECIAL_SHIFT_L}};
+    bool special = false;
+    int code = 0;
     if (int button = padButtonNamed(key)) {
         pad.held = down ? pad.held | button : pad.held & ~button;
     } else if (key == "shift") {
@@ -24,16 +18,11 @@ void KeyDriver::send(Game& game, const std::string& key, bool down) {
             specialDown(game, SPECIAL_SHIFT_L, false);
         else
             specialUp(game, SPECIAL_SHIFT_L, false);
-    } else if (auto c = characters.find(key); c != characters.end()) {
-        if (down)
-            keyDown(game, c->second, shift);
+    } else if (keyboardKeyNamed(key, special, code)) {
+        if (special)
+            down ? specialDown(game, code, shift) : specialUp(game, code, shift);
         else
-            keyUp(game, c->second, shift);
-    } else if (auto s = specials.find(key); s != specials.end()) {
-        if (down)
-            specialDown(game, s->second, shift);
-        else
-            specialUp(game, s->second, shift);
+            down ? keyDown(game, code, shift) : keyUp(game, code, shift);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/kestro-sim/key_script.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -21,11 +22,46 @@ int padButtonNamed(const std::string& key) {
     return 0;
 }
 
+bool keyboardKeyNamed(const std::string& key, bool& special, int& code) {
+    // The window library's codes: characters as themselves, special keys
+    // F1 = 1 .. F12 = 12, the arrows 100-103, left SHIFT 112.
+    static const struct {
+        const char* name;
+        bool special;
+        int code;
+    } named[] = {{"left", true, 100}, {"up", true, 101},     {"right", true, 102},
+                 {"down", true, 103}, {"shift", true, 112},  {"space", false, ' '},
+                 {"esc", false, 27},  {"return", false, 13}, {"pause", false, 'p'}};
+    for (const auto& n : named) {
+        if (key == n.name) {
+            special = n.special;
+            code = n.code;
+            return true;
+        }
+    }
+    if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= '0' && key[0] <= '9'))) {
+        special = false;
+        code = key[0];
+        return true;
+    }
+    const bool digits =
+        key.size() >= 2 && key.size() <= 3 && key[1] != '0' &&
+        std::all_of(key.begin() + 1, key.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits && key[0] == 'f') {
+        const int number = std::atoi(key.c_str() + 1);
+        if (number >= 1 && number <= 12) {
+            special = true;
+            code = number;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isKnownKeyName(const std::string& key) {
-    static const char* const names[] = {"left", "up",    "right", "down",  "z",    "x",
-                                        "v",    "space", "esc",   "shift", "pause"};
-    return padButtonNamed(key) != 0 ||
-           std::any_of(std::begin(names), std::end(names), [&](const char* n) { return key == n; });
+    bool special = false;
+    int code = 0;
+    return padButtonNamed(key) != 0 || keyboardKeyNamed(key, special, code);
 }
 
 bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::string& error) {

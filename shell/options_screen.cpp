@@ -1,0 +1,588 @@
+#include "shell/options_screen.h"
+
+#include <GL/gl.h>
+
+#include "audio/sound_bank.h"
+#include "audio/sound_volume.h"
+#include "core/display.h"
+#include "core/game.h"
+#include "platform/pads/pad_source.h"
+#include "platform/window/window_system.h"
+#include "settings/key_bindings.h"
+#include "settings/settings_store.h"
+#include "shell/input.h"
+#include "shell/pause.h"
+#include "text/dot_text.h"
+
+namespace {
+
+enum ItemKind {
+    ItemFullscreen,
+    ItemRenderScale,
+    ItemMusic,
+    ItemEffects,
+    ItemMute,
+    ItemKey,
+    ItemDefaultKeys,
+    ItemFocusPause,
+    ItemRumble,
+    ItemResetAll,
+    ItemDone,
+};
+
+struct Item {
+    ItemKind kind;
+    int action; // ItemKey: the KeyAction
+};
+
+enum Command { Up, Down, Left, Right, Choose, Back };
+
+constexpr int kMaxItems = 32;
+constexpr int kVolumeStep = 10; // percent
+constexpr int kSpecialF1 = 1;   // the window library's special-key codes
+constexpr int kSpecialF11 = 11;
+constexpr int kEscape = 27;
+constexpr int kReturn = 13;
+constexpr int kRumbleSampleMs = 200;
+// The items' rows, in the overlay's -1..1 coordinates.
+constexpr float kFirstRowY = 0.74f;
+constexpr float kRowStep = 0.06f;
+constexpr float kRowScale = 0.016f;
+
+const char* const kActionLabels[kKeyActionCount] = {
+    "STEER LEFT", "STEER UP", "STEER RIGHT", "STEER DOWN", "SHOT",  "MISSILES",
+    "ZOOM",       "HOVER",    "START",       "BACK",       "PAUSE", "MUTE",
+};
+const KeyAction kKeyOrder[] = {ActionLeft,  ActionUp,      ActionRight, ActionDown,
+                               ActionShot,  ActionMissile, ActionHover, ActionZoom,
+                               ActionStart, ActionPause,   ActionBack,  ActionMute};
+
+// One line of dot text, rebuilt only when its words change.
+struct TextLine {
+    std::string words;
+    DotText* text = nullptr; // built on first use, kept until exit
+    int length = 0;
+
+    void set(const std::string& next) {
+        if (text && next == words) return;
+        words = next;
+        if (!text) text = new DotText;
+        length = static_cast<int>(words.size());
+        text->build(words.data(), length, kSpacing);
+    }
+    // Left edge at x; scale as DotText::draw2D.
+    void drawFrom(float x, float y, float scale, const float colour[4]) const {
+        if (!text || length == 0) return;
+        const float half = static_cast<float>(length) * (1.0f + 2.0f * kSpacing) * scale;
+        text->draw2D(x + half, y, scale, 1.0f, colour);
+    }
+    void drawCentred(float y, float scale, const float colour[4]) const {
+        if (text && length > 0) text->draw2D(0.0f, y, scale, 1.0f, colour);
+    }
+    static constexpr float kSpacing = 0.1f;
+};
+
+// The last key pressed: a key-up and key-down of it before the next update
+// slot is the keyboard's auto-repeat, not a fresh press.
+struct LastKey {
+    bool special = false;
+    int code = -1;
+    bool held = false;
+    bool releasedThisSlot = false;
+};
+
+struct Screen {
+    bool open = false;
+    Item items[kMaxItems];
+    int count = 0;
+    int selected = 0;
+    int waitingAction = -1; // the action whose new key is awaited
+    bool confirmingReset = false;
+    std::string message[2];
+    std::string fileNote;
+    LastKey last;
+    bool holdingClosingKey = false; // `last` closed the screen and may repeat
+    TextLine title, labels[kMaxItems], values[kMaxItems], messages[2], note, help[2];
+};
+
+Screen screen;
+
+Settings& values() {
+    return settingsStore().values;
+}
+
+const char* onOff(bool on) {
+    return on ? "ON" : "OFF";
+}
+
+std::string renderScaleName(int scale) {
+    if (scale == kRenderScaleAuto) return "AUTO";
+    if (scale == kRenderScaleNative) return "NATIVE";
+    return std::to_string(scale);
+}
+
+void buildItems() {
+    Screen& s = screen;
+    s.count = 0;
+    auto add = [&](ItemKind kind, int action = 0) { s.items[s.count++] = Item{kind, action}; };
+    if (windowSystem().canToggleFullscreen()) add(ItemFullscreen);
+    if (optionsScreenSetUp().renderScale) add(ItemRenderScale);
+    add(ItemMusic);
+    add(ItemEffects);
+    add(ItemMute);
+    for (KeyAction action : kKeyOrder)
+        add(ItemKey, action);
+    add(ItemDefaultKeys);
+    add(ItemFocusPause);
+    add(ItemRumble);
+    add(ItemResetAll);
+    add(ItemDone);
+}
+
+const char* labelOf(const Item& item) {
+    switch (item.kind) {
+    case ItemFullscreen:
+        return "FULLSCREEN";
+    case ItemRenderScale:
+        return "RENDER SCALE";
+    case ItemMusic:
+        return "MUSIC VOLUME";
+    case ItemEffects:
+        return "EFFECTS VOLUME";
+    case ItemMute:
+        return "MUTE ALL SOUND";
+    case ItemKey:
+        return kActionLabels[item.action];
+    case ItemDefaultKeys:
+        return "DEFAULT KEYS";
+    case ItemFocusPause:
+        return "PAUSE ON FOCUS LOSS";
+    case ItemRumble:
+        return "PAD RUMBLE";
+    case ItemResetAll:
+        return "RESET EVERY SETTING";
+    case ItemDone:
+        return "DONE";
+    }
+    return "";
+}
+
+std::string valueOf(const Item& item) {
+    const Settings& v = values();
+    switch (item.kind) {
+    case ItemFullscreen:
+        return onOff(windowSystem().fullscreen());
+    case ItemRenderScale:
+        return renderScaleName(v.renderScale);
+    case ItemMusic:
+        return std::to_string(v.musicVolume);
+    case ItemEffects:
+        return std::to_string(v.effectsVolume);
+    case ItemMute:
+        return onOff(soundVolume().muted);
+    case ItemKey:
+        if (screen.waitingAction == item.action) return "PRESS A KEY";
+        return keyBindings().hintNames[item.action];
+    case ItemFocusPause:
+        return onOff(v.pauseOnFocusLoss);
+    case ItemRumble:
+        return onOff(v.rumble);
+    case ItemResetAll:
+        return screen.confirmingReset ? "SURE" : "";
+    default:
+        return "";
+    }
+}
+
+void refreshTexts() {
+    Screen& s = screen;
+    s.title.set("OPTIONS");
+    for (int i = 0; i < s.count; ++i) {
+        s.labels[i].set(labelOf(s.items[i]));
+        s.values[i].set(valueOf(s.items[i]));
+    }
+    for (int i = 0; i < 2; ++i)
+        s.messages[i].set(s.message[i]);
+    s.note.set(s.fileNote);
+    if (s.waitingAction >= 0) {
+        s.help[0].set(std::string("PRESS A KEY FOR ") + kActionLabels[s.waitingAction]);
+        s.help[1].set("ESC OR THE PAD EAST BUTTON CANCELS");
+    } else if (s.confirmingReset) {
+        s.help[0].set("ENTER AGAIN RESETS EVERY SETTING");
+        s.help[1].set("ANY OTHER KEY KEEPS THEM");
+    } else {
+        s.help[0].set("ARROWS MOVE AND CHANGE - ENTER CHOOSES - ESC BACK");
+        s.help[1].set("PAD - D-PAD MOVES - SOUTH CHOOSES - EAST OR BACK");
+    }
+}
+
+void say(const std::string& first, const std::string& second = std::string()) {
+    screen.message[0] = first;
+    screen.message[1] = second;
+}
+
+// What the game runs with follows the settings at once; the file follows.
+void apply(Game& game, const Settings& before) {
+    const Settings& v = values();
+    soundVolume().music = v.musicVolume;
+    soundVolume().effects = v.effectsVolume;
+    applySoundVolume(game.sounds, game.music);
+    useControlSettings(v);
+    if (!(v.keys == before.keys)) {
+        if (game.pressSpaceText) game.buildKeyHintTexts();
+        if (optionsScreenSetUp().bindingsChanged) optionsScreenSetUp().bindingsChanged(v.keys);
+    }
+    if (v.renderScale != before.renderScale && optionsScreenSetUp().renderScale) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        display().setOffscreenFactor(offscreenFactorFor(v.renderScale, renderer ? renderer : ""));
+    }
+    switch (settingsStore().save()) {
+    case SettingsStore::Saved:
+    case SettingsStore::Unchanged:
+        screen.fileNote.clear();
+        break;
+    case SettingsStore::NotUnderstood:
+        screen.fileNote = "SETTINGS FILE HAS LINES THE GAME DOES NOT KNOW";
+        break;
+    case SettingsStore::NotWritten:
+        screen.fileNote = "THE SETTINGS FILE CANNOT BE WRITTEN";
+        break;
+    }
+    if (!screen.fileNote.empty()) screen.fileNote += " - KEPT FOR THIS RUN";
+}
+
+int stepped(int value, int step, int lowest, int highest) {
+    value += step;
+    if (value > highest) return lowest;
+    if (value < lowest) return highest;
+    return value;
+}
+
+// Left, right or choose on an item: `step` -1, +1 (choose is +1).
+void change(Game& game, const Item& item, int step) {
+    const Settings before = values();
+    Settings& v = values();
+    switch (item.kind) {
+    case ItemFullscreen:
+        windowSystem().toggleFullscreen();
+        v.fullscreen = windowSystem().fullscreen();
+        break;
+    case ItemRenderScale:
+        v.renderScale = stepped(v.renderScale, step, kRenderScaleAuto, 3);
+        break;
+    case ItemMusic:
+        v.musicVolume = stepped(v.musicVolume, step * kVolumeStep, 0, 100);
+        break;
+    case ItemEffects:
+        v.effectsVolume = stepped(v.effectsVolume, step * kVolumeStep, 0, 100);
+        break;
+    case ItemMute:
+        soundVolume().muted = !soundVolume().muted;
+        break;
+    case ItemFocusPause:
+        v.pauseOnFocusLoss = !v.pauseOnFocusLoss;
+        break;
+    case ItemRumble:
+        v.rumble = !v.rumble;
+        break;
+    default:
+        return;
+    }
+    apply(game, before);
+    // A sample of what changed.
+    if (item.kind == ItemEffects && game.sounds) game.sounds->effects[SoundItem].play(1.0f);
+    if (item.kind == ItemRumble && v.rumble && padSource()) padSource()->rumble(kRumbleSampleMs);
+}
+
+void bindKey(Game& game, bool special, int code) {
+    const int action = screen.waitingAction;
+    screen.waitingAction = -1;
+    if (!special && code == kEscape) return say("NO KEY CHANGED");
+    if (special && code == kSpecialF11) return say("F11 ALWAYS TOGGLES FULLSCREEN");
+    if (special && code == kSpecialF1) return say("F1 ALWAYS OPENS THE OPTIONS");
+    const std::string name = keyNameOf(special, code);
+    if (name.empty()) return say("THE GAME CANNOT NAME THAT KEY", "SETTINGS INI CAN BIND IT");
+    const Settings before = values();
+    KeyLists& lists = values().keys;
+    const std::string hint = keyHintName(name);
+    say("");
+    for (int other = 0; other < kKeyActionCount; ++other) {
+        if (other == action || !listHasKey(lists.list[other], special, code)) continue;
+        const std::string rest = listWithoutKey(lists.list[other], special, code);
+        if (rest.empty()) {
+            // Its only key: the other action takes this one's old keys.
+            lists.list[other] = before.keys.list[action];
+            say(hint + " WAS ALREADY " + kActionLabels[other],
+                std::string("SWAPPED - ") + kActionLabels[other] + " IS NOW " +
+                    keyHintName(lists.list[other]));
+        } else {
+            lists.list[other] = rest;
+            say(hint + " WAS ALREADY " + kActionLabels[other],
+                std::string(kActionLabels[other]) + " KEEPS ITS OTHER KEYS");
+        }
+    }
+    lists.list[action] = name;
+    apply(game, before);
+}
+
+void resetEverything(Game& game) {
+    const Settings before = values();
+    if (windowSystem().canToggleFullscreen() && windowSystem().fullscreen())
+        windowSystem().toggleFullscreen();
+    values() = Settings();
+    soundVolume().muted = false;
+    apply(game, before);
+    say("EVERY SETTING IS BACK TO ITS DEFAULT");
+}
+
+void choose(Game& game) {
+    const Item& item = screen.items[screen.selected];
+    switch (item.kind) {
+    case ItemKey:
+        screen.waitingAction = item.action;
+        say("");
+        break;
+    case ItemDefaultKeys: {
+        const Settings before = values();
+        values().keys = KeyLists();
+        apply(game, before);
+        say("EVERY KEY IS BACK TO ITS DEFAULT");
+        break;
+    }
+    case ItemResetAll:
+        screen.confirmingReset = true;
+        break;
+    case ItemDone:
+        closeOptionsScreen(game);
+        break;
+    default:
+        change(game, item, +1);
+        break;
+    }
+}
+
+void command(Game& game, Command c) {
+    Screen& s = screen;
+    if (s.confirmingReset) {
+        s.confirmingReset = false;
+        if (c == Choose) resetEverything(game);
+        refreshTexts();
+        return;
+    }
+    switch (c) {
+    case Up:
+        s.selected = (s.selected + s.count - 1) % s.count;
+        break;
+    case Down:
+        s.selected = (s.selected + 1) % s.count;
+        break;
+    case Left:
+    case Right:
+        change(game, s.items[s.selected], c == Left ? -1 : +1);
+        break;
+    case Choose:
+        choose(game);
+        break;
+    case Back:
+        closeOptionsScreen(game);
+        return;
+    }
+    refreshTexts();
+}
+
+bool canOpen(const Game& game) {
+    return game.state == Title || pauseControl.paused;
+}
+
+// O and F1, unless the player has bound them to an action.
+bool opensScreen(bool special, int code) {
+    if (special) return code == kSpecialF1 && keyBindings().special[kSpecialF1] == 0;
+    return (code == 'o' || code == 'O') && keyBindings().character[code] == 0;
+}
+
+} // namespace
+
+OptionsScreenSetUp& optionsScreenSetUp() {
+    static OptionsScreenSetUp setUp;
+    return setUp;
+}
+
+bool optionsScreenOpen() {
+    return screen.open;
+}
+
+void openOptionsScreen(Game& game) {
+    Screen& s = screen;
+    s.open = true;
+    s.selected = 0;
+    s.waitingAction = -1;
+    s.confirmingReset = false;
+    say("");
+    s.fileNote.clear();
+    buildItems();
+    // Whatever the keyboard held is let go: the game gets it back with the
+    // next press after the screen closes.
+    keyboardKeysUp(game, ~0);
+    input.keyboardPressed = 0; // nor does a key tapped just before count as a tap after
+    refreshTexts();
+}
+
+void closeOptionsScreen(Game&) {
+    screen.open = false;
+    screen.waitingAction = -1;
+    screen.confirmingReset = false;
+    screen.holdingClosingKey = true;
+    // Pad buttons held now count again once let go.
+    input.padIgnored = input.padButtons;
+}
+
+bool optionsKeyDown(Game& game, bool special, int code) {
+    Screen& s = screen;
+    LastKey& last = s.last;
+    const bool repeat =
+        last.special == special && last.code == code && (last.held || last.releasedThisSlot);
+    last = LastKey{special, code, true, false};
+    if (!s.open) {
+        if (s.holdingClosingKey && repeat) return true;
+        s.holdingClosingKey = false;
+        if (repeat || !canOpen(game) || !opensScreen(special, code)) return false;
+        openOptionsScreen(game);
+        return true;
+    }
+    if (s.waitingAction >= 0) {
+        if (!repeat) bindKey(game, special, code);
+        refreshTexts();
+        return true;
+    }
+    if (special) {
+        if (code == 100) command(game, Left); // the window library's arrow codes
+        if (code == 101) command(game, Up);
+        if (code == 102) command(game, Right);
+        if (code == 103) command(game, Down);
+        if (code == kSpecialF1 && !repeat) command(game, Back);
+        return true;
+    }
+    if (repeat) return true;
+    if (code == kReturn || code == ' ') command(game, Choose);
+    if (code == kEscape || code == 'o' || code == 'O') command(game, Back);
+    return true;
+}
+
+bool optionsKeyUp(Game&, bool special, int code) {
+    LastKey& last = screen.last;
+    if (last.special == special && last.code == code) {
+        last.held = false;
+        last.releasedThisSlot = true;
+    }
+    return screen.open;
+}
+
+bool optionsUpdateSlot(Game& game, int padBefore, int padNow) {
+    screen.last.releasedThisSlot = false;
+    const int fresh = padNow & ~padBefore;
+    if (!screen.open) {
+        if (!(fresh & PAD_WEST) || !canOpen(game)) return false;
+        openOptionsScreen(game);
+        input.padIgnored = padNow;
+        return true;
+    }
+    if (screen.waitingAction >= 0) {
+        if (fresh & (PAD_EAST | PAD_BACK)) {
+            screen.waitingAction = -1;
+            say("NO KEY CHANGED");
+            refreshTexts();
+        }
+        return true;
+    }
+    const struct {
+        int button;
+        Command command;
+    } pad[] = {{PAD_UP, Up},        {PAD_DOWN, Down}, {PAD_LEFT, Left}, {PAD_RIGHT, Right},
+               {PAD_SOUTH, Choose}, {PAD_EAST, Back}, {PAD_BACK, Back}};
+    for (const auto& p : pad) {
+        if (!screen.open) break;
+        if (fresh & p.button) command(game, p.command);
+    }
+    return true;
+}
+
+void drawOptionsScreen() {
+    const Screen& s = screen;
+    if (!s.open) return;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // The frame dimmed under the text.
+    static const float quad[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.8f);
+    glVertexPointer(3, GL_FLOAT, 0, quad);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+
+    // The game's own colours: the title's blue, the banners' amber, the
+    // score lines' grey, the missile alert's red.
+    static const float title[4] = {0.8f, 0.9f, 1.0f, 1.0f};
+    static const float shadow[4] = {0.2f, 0.35f, 0.65f, 1.0f};
+    static const float chosen[4] = {1.0f, 0.85f, 0.45f, 1.0f};
+    static const float plain[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    static const float alert[4] = {1.0f, 0.55f, 0.45f, 1.0f};
+    static const float help[4] = {1.0f, 0.95f, 0.85f, 1.0f};
+
+    s.title.drawCentred(0.855f, 0.04f, shadow);
+    s.title.drawCentred(0.87f, 0.04f, title);
+    for (int i = 0; i < s.count; ++i) {
+        const float y = kFirstRowY - static_cast<float>(i) * kRowStep;
+        const float* colour = i == s.selected ? chosen : plain;
+        s.labels[i].drawFrom(-0.84f, y, kRowScale, colour);
+        s.values[i].drawFrom(0.36f, y, kRowScale, colour);
+    }
+    s.messages[0].drawCentred(-0.62f, kRowScale, alert);
+    s.messages[1].drawCentred(-0.68f, kRowScale, alert);
+    s.note.drawCentred(-0.76f, 0.016f, alert);
+    s.help[0].drawCentred(-0.85f, 0.016f, help);
+    s.help[1].drawCentred(-0.91f, 0.016f, help);
+}
+
+void optionsTap(Game& game, float, float y) {
+    if (!screen.open) return;
+    if (screen.waitingAction >= 0) {
+        screen.waitingAction = -1;
+        say("NO KEY CHANGED");
+        refreshTexts();
+        return;
+    }
+    const float row = (kFirstRowY + kRowStep / 2.0f - y) / kRowStep;
+    if (row < 0.0f || row >= static_cast<float>(screen.count)) return;
+    screen.selected = static_cast<int>(row);
+    command(game, Choose);
+}
+
+OptionsScreenView optionsScreenView() {
+    OptionsScreenView view;
+    view.itemCount = screen.count;
+    view.selected = screen.selected;
+    for (int i = 0; i < screen.count; ++i) {
+        const std::string value = valueOf(screen.items[i]);
+        view.items[i] = std::string(labelOf(screen.items[i])) + (value.empty() ? "" : " " + value);
+    }
+    view.message[0] = screen.message[0];
+    view.message[1] = screen.message[1];
+    view.fileNote = screen.fileNote;
+    view.help = screen.help[0].words;
+    return view;
+}
+
+void resetOptionsScreen() {
+    screen.open = false;
+    screen.waitingAction = -1;
+    screen.confirmingReset = false;
+    screen.holdingClosingKey = false;
+    screen.last = LastKey{};
+    screen.message[0].clear();
+    screen.message[1].clear();
+    screen.fileNote.clear();
+    optionsScreenSetUp() = OptionsScreenSetUp{};
+}
