@@ -7,6 +7,9 @@
   picture_check.py bars <WxH.png>
       the 4:3 picture fills the height, centred, and the bars beside it are
       black to the last pixel
+  picture_check.py differ_within <a.png> <b.png> <x0> <y0> <x1> <y1>
+      the two pictures differ, and only inside [x0, x1) x [y0, y1) (pixels,
+      top-left origin)
 """
 import struct
 import sys
@@ -149,10 +152,30 @@ def bars(path):
     return bar
 
 
+def differ_within(a_path, b_path, x0, y0, x1, y1):
+    a, b = Picture(a_path), Picture(b_path)
+    assert (a.width, a.height) == (b.width, b.height), 'the pictures differ in size'
+    inside = outside = 0
+    for y in range(a.height):
+        if a.rows[y] == b.rows[y]:
+            continue
+        for x in range(a.width):
+            if a.at(x, y) != b.at(x, y):
+                if x0 <= x < x1 and y0 <= y < y1:
+                    inside += 1
+                else:
+                    outside += 1
+    print('%d pixels differ inside the region, %d outside' % (inside, outside))
+    assert inside > 0, 'nothing differs inside the region'
+    assert outside == 0, 'pixels differ outside the region'
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'scaled':
         scaled(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == 'bars':
         bars(sys.argv[2])
+    elif sys.argv[1] == 'differ_within':
+        differ_within(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:8]))
     else:
         sys.exit('unknown check ' + sys.argv[1])

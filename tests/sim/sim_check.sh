@@ -271,5 +271,50 @@ assert seconds > 150, 'the capture is shorter than the run'
 assert w.figures(values)[1] == 0, 'samples at full scale'
 PY
   ;;
+# The options screen on the title (options.keys): the music one step
+# quieter and shot bound to W, from a player's own file. The file written
+# keeps the player's lines and is byte for byte the expected one; the next
+# run fires on W (the fight on W is the golden fight) and no longer on Z,
+# and the first stage's help line names W and C where it named Z and V.
+# A file with a line the game does not know is left exactly as it was, and
+# runs that never open the screen keep their golden digests with a settings
+# file that holds nothing, which they never write.
+options_screen)
+  cp "$here/options_start.ini" "$work/settings.ini"
+  run_summary --keys "$here/options.keys" --frames 300 --no-pixels --settings "$work/settings.ini" \
+    --data "$work" >/dev/null || fail "the options run"
+  cmp -s "$work/settings.ini" "$here/options_expected.ini" ||
+    fail "the settings written differ: $(diff "$here/options_expected.ini" "$work/settings.ini" | head -n 6)"
+  echo "ok the settings file written"
+  sed 's/ z$/ w/' "$here/fight.keys" >"$work/fight_w.keys"
+  grep -q ' w$' "$work/fight_w.keys" || fail "the fight on W presses no W"
+  IFS='|' read -r name args expected <<<"${golden[2]}"
+  s=$(run_summary --keys "$work/fight_w.keys" --frames 900 --no-pixels --settings "$work/settings.ini" --data "$work")
+  [ "$s" = "$expected" ] || fail "the fight on W: got '$s', expected the fight's '$expected'"
+  s=$(run_summary $args --no-pixels --settings "$work/settings.ini" --data "$work")
+  [ "$(field score "$s")" -lt "$(field score "$expected")" ] ||
+    fail "the fight on Z still shoots with shot bound to W: $s"
+  echo "ok the fight on W is the golden fight; on Z it scores $(field score "$s")"
+  "$sim" --keys "$here/fight.keys" --frames 100 --shot 100:"$work/z.png" --data "$work" >/dev/null &&
+    "$sim" --keys "$work/fight_w.keys" --frames 100 --shot 100:"$work/w.png" --settings "$work/settings.ini" \
+      --data "$work" >/dev/null || fail "the help line pictures"
+  # The key names' column of the three help lines, centred at x 0.6 of the overlay.
+  python3 "$here/picture_check.py" differ_within "$work/z.png" "$work/w.png" 448 252 468 324 ||
+    fail "the help lines"
+  { cat "$here/options_start.ini"; echo "frobnicate = 3"; } >"$work/unknown.ini"
+  cp "$work/unknown.ini" "$work/unknown_before.ini"
+  run_summary --keys "$here/options.keys" --frames 300 --no-pixels --settings "$work/unknown.ini" \
+    --data "$work" >/dev/null 2>&1 || fail "the options run on a file with an unknown line"
+  cmp -s "$work/unknown.ini" "$work/unknown_before.ini" || fail "a file with an unknown line was written"
+  echo "ok a file with a line the game does not know is left as it was"
+  : >"$work/empty.ini"
+  for row in "${golden[@]}"; do
+    IFS='|' read -r name args expected <<<"$row"
+    s=$(run_summary $args --no-pixels --settings "$work/empty.ini" --data "$work")
+    [ "$s" = "$expected" ] || fail "$name with a settings file: got '$s', expected '$expected'"
+  done
+  [ -s "$work/empty.ini" ] && fail "a run that never opened the screen wrote the settings"
+  echo "ok the golden runs with a settings file"
+  ;;
 *) fail "unknown check $check" ;;
 esac
