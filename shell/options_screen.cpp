@@ -560,6 +560,19 @@ void optionsTap(Game& game, float, float y) {
     command(game, Choose);
 }
 
+void optionsTapAtPixel(Game& game, int x, int y) {
+    const PixelRect picture = display().picture();
+    const int up = display().windowHeight() - 1 - y; // GL's rows count from the bottom
+    if (x < picture.x || x >= picture.x + picture.width || up < picture.y ||
+        up >= picture.y + picture.height)
+        return;
+    const float overlayX =
+        (static_cast<float>(x - picture.x) + 0.5f) / static_cast<float>(picture.width);
+    const float overlayY =
+        (static_cast<float>(up - picture.y) + 0.5f) / static_cast<float>(picture.height);
+    optionsTap(game, overlayX * 2.0f - 1.0f, overlayY * 2.0f - 1.0f);
+}
+
 OptionsScreenView optionsScreenView() {
     OptionsScreenView view;
     view.itemCount = screen.count;

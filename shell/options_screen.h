@@ -34,6 +34,9 @@ bool optionsUpdateSlot(Game& game, int padBefore, int padNow);
 // A tap or click at a point of the picture, in the overlay's -1..1
 // coordinates (y up): the item there is chosen.
 void optionsTap(Game& game, float x, float y);
+// The same for a point of the window in its pixels, origin at the top left
+// (a click or tap on the browser's canvas); outside the picture, nothing.
+void optionsTapAtPixel(Game& game, int x, int y);
 
 // Drawn last, over the frame, while open.
 void drawOptionsScreen();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/sound_volume.h"
+#include "core/display.h"
 #include "platform/pads/pad_source.h"
 #include "settings/key_bindings.h"
 #include "settings/settings_store.h"
@@ -274,4 +275,22 @@ TEST_F(OptionsScreen, AFileWithALineTheGameDoesNotKnowIsLeftAsItIs) {
     EXPECT_EQ(readAll(path), text);
     EXPECT_EQ(optionsScreenView().fileNote,
               "SETTINGS FILE HAS LINES THE GAME DOES NOT KNOW - KEPT FOR THIS RUN");
+}
+
+TEST_F(OptionsScreen, ATapOnTheCanvasChoosesTheItemUnderIt) {
+    useFile("music_volume = 70\n");
+    press(false, 'o');
+    const OptionsScreenView view = optionsScreenView();
+    int music = 0;
+    while (music < view.itemCount && view.items[music].rfind("MUSIC", 0) != 0)
+        ++music;
+    // A wide window: the 960 x 720 picture between bars of 160 pixels.
+    display().setWindowSize(1280, 720);
+    const float rowY = 0.74f - static_cast<float>(music) * 0.06f;
+    const int y = static_cast<int>((1.0f - rowY) / 2.0f * 720.0f);
+    optionsTapAtPixel(game(), 100, y); // on the bar
+    EXPECT_EQ(soundVolume().music, 70);
+    optionsTapAtPixel(game(), 640, y);
+    EXPECT_EQ(soundVolume().music, 80);
+    display().setWindowSize(640, 480);
 }

@@ -19,6 +19,7 @@
 #include "shell/focus.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/options_screen.h"
 #include "web/web_main_loop.h"
 #include "web/web_window_system.h"
 
@@ -63,6 +64,16 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     return EM_FALSE;
 }
 
+// A click (or a tap the browser turns into one) on the canvas chooses the
+// OPTIONS screen's item under it; the canvas's CSS pixels to its own.
+EM_BOOL onClick(int, const EmscriptenMouseEvent* event, void*) {
+    if (!theGame || !optionsScreenOpen()) return EM_FALSE;
+    const double ratio = emscripten_get_device_pixel_ratio();
+    optionsTapAtPixel(*theGame, static_cast<int>(event->targetX * ratio),
+                      static_cast<int>(event->targetY * ratio));
+    return EM_TRUE;
+}
+
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     if (theGame) onFocusLost(*theGame);
     return EM_FALSE;
@@ -95,6 +106,7 @@ void runWebGame() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    emscripten_set_click_callback("#canvas", nullptr, EM_FALSE, onClick);
 
     // Key bindings, the pause and sound settings from settings.ini among the
     // saved files; no gamepads in the browser.
