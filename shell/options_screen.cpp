@@ -245,7 +245,8 @@ void apply(Game& game, const Settings& before) {
         screen.fileNote = "SETTINGS FILE HAS LINES THE GAME DOES NOT KNOW";
         break;
     case SettingsStore::NotWritten:
-        screen.fileNote = "THE SETTINGS FILE CANNOT BE WRITTEN";
+        screen.fileNote = settingsStore().path.empty() ? "NO SETTINGS FILE"
+                                                       : "THE SETTINGS FILE CANNOT BE WRITTEN";
         break;
     }
     if (!screen.fileNote.empty()) screen.fileNote += " - KEPT FOR THIS RUN";
