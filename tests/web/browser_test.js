@@ -216,3 +216,39 @@ test('a whole run replays to the native digest, and a reload keeps its best scor
   assert.deepStrictEqual([...log.errors, ...again.log.errors], []);
   await context.close();
 });
+
+test('the OPTIONS screen opens with O and a tap on an item changes it and saves it', async () => {
+  const context = await browser.newContext();
+  const { page, log } = await openPage(context, '');
+  await waitForTitle(page);
+  await page.mouse.click(320, 240); // the click that starts the sound
+  await page.waitForFunction(() => document.getElementById('message').style.display === 'none');
+  // The screen's OPTIONS title, at the top centre, where the title screen
+  // draws only the ground.
+  const heading = { heading: [220, 18, 420, 45, 180] };
+  assert.ok((await regions(page, heading)).heading.bright < 0.01, 'something bright before O');
+  await hold(page, 'o', 200);
+  for (let i = 0; (await regions(page, heading)).heading.bright < 0.05; ++i) {
+    assert.ok(i < 100, 'O opened no options screen');
+    await page.waitForTimeout(100);
+  }
+  // In the browser the first item is the music volume (no fullscreen, no
+  // render scale), on the row at y 0.74 of the picture's -1..1: 62 pixels
+  // from the top. A tap chooses it: one step up, from 100 round to 0.
+  await page.evaluate(() => { Module.onFilesSaved = () => console.log('saved files written'); });
+  const written = nextLine(page, /^saved files written$/);
+  await page.mouse.click(320, 62);
+  await written;
+  const file = '/save/config/kestro-blast/settings.ini';
+  const text = await page.evaluate((f) => Module.FS.readFile(f, { encoding: 'utf8' }), file);
+  assert.match(text, /^music_volume = 0$/m);
+  await page.close();
+
+  // The next start reads it from IndexedDB.
+  const again = await openPage(context, '');
+  await waitForTitle(again.page);
+  const kept = await again.page.evaluate((f) => Module.FS.readFile(f, { encoding: 'utf8' }), file);
+  assert.strictEqual(kept, text);
+  assert.deepStrictEqual([...log.errors, ...again.log.errors], []);
+  await context.close();
+});
