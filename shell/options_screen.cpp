@@ -2,60 +2,25 @@
 
 #include <GL/gl.h>
 
-#include "audio/sound_bank.h"
-#include "audio/sound_volume.h"
 #include "core/display.h"
 #include "core/game.h"
 #include "platform/pads/pad_source.h"
-#include "platform/window/window_system.h"
 #include "settings/key_bindings.h"
-#include "settings/settings_store.h"
 #include "shell/input.h"
 #include "shell/pause.h"
 #include "text/dot_text.h"
 
 namespace {
 
-enum ItemKind {
-    ItemFullscreen,
-    ItemRenderScale,
-    ItemMusic,
-    ItemEffects,
-    ItemMute,
-    ItemKey,
-    ItemDefaultKeys,
-    ItemFocusPause,
-    ItemRumble,
-    ItemResetAll,
-    ItemDone,
-};
-
-struct Item {
-    ItemKind kind;
-    int action; // ItemKey: the KeyAction
-};
-
 enum Command { Up, Down, Left, Right, Choose, Back };
 
-constexpr int kMaxItems = 32;
-constexpr int kVolumeStep = 10; // percent
-constexpr int kSpecialF1 = 1;   // the window library's special-key codes
-constexpr int kSpecialF11 = 11;
+constexpr int kSpecialF1 = 1; // the window library's special-key codes
 constexpr int kEscape = 27;
 constexpr int kReturn = 13;
-constexpr int kRumbleSampleMs = 200;
 // The items' rows, in the overlay's -1..1 coordinates.
 constexpr float kFirstRowY = 0.74f;
 constexpr float kRowStep = 0.06f;
 constexpr float kRowScale = 0.016f;
-
-const char* const kActionLabels[kKeyActionCount] = {
-    "STEER LEFT", "STEER UP", "STEER RIGHT", "STEER DOWN", "SHOT",  "MISSILES",
-    "ZOOM",       "HOVER",    "START",       "BACK",       "PAUSE", "MUTE",
-};
-const KeyAction kKeyOrder[] = {ActionLeft,  ActionUp,      ActionRight, ActionDown,
-                               ActionShot,  ActionMissile, ActionHover, ActionZoom,
-                               ActionStart, ActionPause,   ActionBack,  ActionMute};
 
 // One line of dot text, rebuilt only when its words change.
 struct TextLine {
@@ -93,119 +58,38 @@ struct LastKey {
 
 struct Screen {
     bool open = false;
-    Item items[kMaxItems];
+    OptionsItem items[kMaxOptionsItems];
     int count = 0;
     int selected = 0;
     int waitingAction = -1; // the action whose new key is awaited
     bool confirmingReset = false;
-    std::string message[2];
-    std::string fileNote;
+    OptionsMessages said;
     LastKey last;
     bool holdingClosingKey = false; // `last` closed the screen and may repeat
-    TextLine title, labels[kMaxItems], values[kMaxItems], messages[2], note, help[2];
+    TextLine title, labels[kMaxOptionsItems], values[kMaxOptionsItems], messages[2], note, help[2];
 };
 
 Screen screen;
 
-Settings& values() {
-    return settingsStore().values;
-}
-
-const char* onOff(bool on) {
-    return on ? "ON" : "OFF";
-}
-
-std::string renderScaleName(int scale) {
-    if (scale == kRenderScaleAuto) return "AUTO";
-    if (scale == kRenderScaleNative) return "NATIVE";
-    return std::to_string(scale);
-}
-
-void buildItems() {
-    Screen& s = screen;
-    s.count = 0;
-    auto add = [&](ItemKind kind, int action = 0) { s.items[s.count++] = Item{kind, action}; };
-    if (windowSystem().canToggleFullscreen()) add(ItemFullscreen);
-    if (optionsScreenSetUp().renderScale) add(ItemRenderScale);
-    add(ItemMusic);
-    add(ItemEffects);
-    add(ItemMute);
-    for (KeyAction action : kKeyOrder)
-        add(ItemKey, action);
-    add(ItemDefaultKeys);
-    add(ItemFocusPause);
-    add(ItemRumble);
-    add(ItemResetAll);
-    add(ItemDone);
-}
-
-const char* labelOf(const Item& item) {
-    switch (item.kind) {
-    case ItemFullscreen:
-        return "FULLSCREEN";
-    case ItemRenderScale:
-        return "RENDER SCALE";
-    case ItemMusic:
-        return "MUSIC VOLUME";
-    case ItemEffects:
-        return "EFFECTS VOLUME";
-    case ItemMute:
-        return "MUTE ALL SOUND";
-    case ItemKey:
-        return kActionLabels[item.action];
-    case ItemDefaultKeys:
-        return "DEFAULT KEYS";
-    case ItemFocusPause:
-        return "PAUSE ON FOCUS LOSS";
-    case ItemRumble:
-        return "PAD RUMBLE";
-    case ItemResetAll:
-        return "RESET EVERY SETTING";
-    case ItemDone:
-        return "DONE";
-    }
-    return "";
-}
-
-std::string valueOf(const Item& item) {
-    const Settings& v = values();
-    switch (item.kind) {
-    case ItemFullscreen:
-        return onOff(windowSystem().fullscreen());
-    case ItemRenderScale:
-        return renderScaleName(v.renderScale);
-    case ItemMusic:
-        return std::to_string(v.musicVolume);
-    case ItemEffects:
-        return std::to_string(v.effectsVolume);
-    case ItemMute:
-        return onOff(soundVolume().muted);
-    case ItemKey:
-        if (screen.waitingAction == item.action) return "PRESS A KEY";
-        return keyBindings().hintNames[item.action];
-    case ItemFocusPause:
-        return onOff(v.pauseOnFocusLoss);
-    case ItemRumble:
-        return onOff(v.rumble);
-    case ItemResetAll:
-        return screen.confirmingReset ? "SURE" : "";
-    default:
-        return "";
-    }
+// The value drawn beside an item's label.
+std::string valueOf(const OptionsItem& item) {
+    if (item.kind == ItemKey && screen.waitingAction == item.action) return "PRESS A KEY";
+    if (item.kind == ItemResetAll) return screen.confirmingReset ? "SURE" : "";
+    return optionsItemValue(item);
 }
 
 void refreshTexts() {
     Screen& s = screen;
     s.title.set("OPTIONS");
     for (int i = 0; i < s.count; ++i) {
-        s.labels[i].set(labelOf(s.items[i]));
+        s.labels[i].set(optionsItemLabel(s.items[i]));
         s.values[i].set(valueOf(s.items[i]));
     }
     for (int i = 0; i < 2; ++i)
-        s.messages[i].set(s.message[i]);
-    s.note.set(s.fileNote);
+        s.messages[i].set(s.said.line[i]);
+    s.note.set(s.said.fileNote);
     if (s.waitingAction >= 0) {
-        s.help[0].set(std::string("PRESS A KEY FOR ") + kActionLabels[s.waitingAction]);
+        s.help[0].set(std::string("PRESS A KEY FOR ") + optionsActionLabel(s.waitingAction));
         s.help[1].set("ESC OR THE PAD EAST BUTTON CANCELS");
     } else if (s.confirmingReset) {
         s.help[0].set("ENTER AGAIN RESETS EVERY SETTING");
@@ -216,140 +100,16 @@ void refreshTexts() {
     }
 }
 
-void say(const std::string& first, const std::string& second = std::string()) {
-    screen.message[0] = first;
-    screen.message[1] = second;
-}
-
-// What the game runs with follows the settings at once; the file follows.
-void apply(Game& game, const Settings& before) {
-    const Settings& v = values();
-    soundVolume().music = v.musicVolume;
-    soundVolume().effects = v.effectsVolume;
-    applySoundVolume(game.sounds, game.music);
-    useControlSettings(v);
-    if (!(v.keys == before.keys)) {
-        if (game.pressSpaceText) game.buildKeyHintTexts();
-        if (optionsScreenSetUp().bindingsChanged) optionsScreenSetUp().bindingsChanged(v.keys);
-    }
-    if (v.renderScale != before.renderScale && optionsScreenSetUp().renderScale) {
-        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        display().setOffscreenFactor(offscreenFactorFor(v.renderScale, renderer ? renderer : ""));
-    }
-    switch (settingsStore().save()) {
-    case SettingsStore::Saved:
-    case SettingsStore::Unchanged:
-        screen.fileNote.clear();
-        break;
-    case SettingsStore::NotUnderstood:
-        screen.fileNote = "SETTINGS FILE HAS LINES THE GAME DOES NOT KNOW";
-        break;
-    case SettingsStore::NotWritten:
-        screen.fileNote = settingsStore().path.empty() ? "NO SETTINGS FILE"
-                                                       : "THE SETTINGS FILE CANNOT BE WRITTEN";
-        break;
-    }
-    if (!screen.fileNote.empty()) screen.fileNote += " - KEPT FOR THIS RUN";
-}
-
-int stepped(int value, int step, int lowest, int highest) {
-    value += step;
-    if (value > highest) return lowest;
-    if (value < lowest) return highest;
-    return value;
-}
-
-// Left, right or choose on an item: `step` -1, +1 (choose is +1).
-void change(Game& game, const Item& item, int step) {
-    const Settings before = values();
-    Settings& v = values();
-    switch (item.kind) {
-    case ItemFullscreen:
-        windowSystem().toggleFullscreen();
-        v.fullscreen = windowSystem().fullscreen();
-        break;
-    case ItemRenderScale:
-        v.renderScale = stepped(v.renderScale, step, kRenderScaleAuto, 3);
-        break;
-    case ItemMusic:
-        v.musicVolume = stepped(v.musicVolume, step * kVolumeStep, 0, 100);
-        break;
-    case ItemEffects:
-        v.effectsVolume = stepped(v.effectsVolume, step * kVolumeStep, 0, 100);
-        break;
-    case ItemMute:
-        soundVolume().muted = !soundVolume().muted;
-        break;
-    case ItemFocusPause:
-        v.pauseOnFocusLoss = !v.pauseOnFocusLoss;
-        break;
-    case ItemRumble:
-        v.rumble = !v.rumble;
-        break;
-    default:
-        return;
-    }
-    apply(game, before);
-    // A sample of what changed.
-    if (item.kind == ItemEffects && game.sounds) game.sounds->effects[SoundItem].play(1.0f);
-    if (item.kind == ItemRumble && v.rumble && padSource()) padSource()->rumble(kRumbleSampleMs);
-}
-
-void bindKey(Game& game, bool special, int code) {
-    const int action = screen.waitingAction;
-    screen.waitingAction = -1;
-    if (!special && code == kEscape) return say("NO KEY CHANGED");
-    if (special && code == kSpecialF11) return say("F11 ALWAYS TOGGLES FULLSCREEN");
-    if (special && code == kSpecialF1) return say("F1 ALWAYS OPENS THE OPTIONS");
-    const std::string name = keyNameOf(special, code);
-    if (name.empty()) return say("THE GAME CANNOT NAME THAT KEY", "SETTINGS INI CAN BIND IT");
-    const Settings before = values();
-    KeyLists& lists = values().keys;
-    const std::string hint = keyHintName(name);
-    say("");
-    for (int other = 0; other < kKeyActionCount; ++other) {
-        if (other == action || !listHasKey(lists.list[other], special, code)) continue;
-        const std::string rest = listWithoutKey(lists.list[other], special, code);
-        if (rest.empty()) {
-            // Its only key: the other action takes this one's old keys.
-            lists.list[other] = before.keys.list[action];
-            say(hint + " WAS ALREADY " + kActionLabels[other],
-                std::string("SWAPPED - ") + kActionLabels[other] + " IS NOW " +
-                    keyHintName(lists.list[other]));
-        } else {
-            lists.list[other] = rest;
-            say(hint + " WAS ALREADY " + kActionLabels[other],
-                std::string(kActionLabels[other]) + " KEEPS ITS OTHER KEYS");
-        }
-    }
-    lists.list[action] = name;
-    apply(game, before);
-}
-
-void resetEverything(Game& game) {
-    const Settings before = values();
-    if (windowSystem().canToggleFullscreen() && windowSystem().fullscreen())
-        windowSystem().toggleFullscreen();
-    values() = Settings();
-    soundVolume().muted = false;
-    apply(game, before);
-    say("EVERY SETTING IS BACK TO ITS DEFAULT");
-}
-
 void choose(Game& game) {
-    const Item& item = screen.items[screen.selected];
+    const OptionsItem& item = screen.items[screen.selected];
     switch (item.kind) {
     case ItemKey:
         screen.waitingAction = item.action;
-        say("");
+        screen.said.say("");
         break;
-    case ItemDefaultKeys: {
-        const Settings before = values();
-        values().keys = KeyLists();
-        apply(game, before);
-        say("EVERY KEY IS BACK TO ITS DEFAULT");
+    case ItemDefaultKeys:
+        resetOptionsKeys(game, screen.said);
         break;
-    }
     case ItemResetAll:
         screen.confirmingReset = true;
         break;
@@ -357,7 +117,7 @@ void choose(Game& game) {
         closeOptionsScreen(game);
         break;
     default:
-        change(game, item, +1);
+        changeOptionsItem(game, item, +1, screen.said);
         break;
     }
 }
@@ -366,7 +126,7 @@ void command(Game& game, Command c) {
     Screen& s = screen;
     if (s.confirmingReset) {
         s.confirmingReset = false;
-        if (c == Choose) resetEverything(game);
+        if (c == Choose) resetEverySetting(game, s.said);
         refreshTexts();
         return;
     }
@@ -379,7 +139,7 @@ void command(Game& game, Command c) {
         break;
     case Left:
     case Right:
-        change(game, s.items[s.selected], c == Left ? -1 : +1);
+        changeOptionsItem(game, s.items[s.selected], c == Left ? -1 : +1, s.said);
         break;
     case Choose:
         choose(game);
@@ -403,11 +163,6 @@ bool opensScreen(bool special, int code) {
 
 } // namespace
 
-OptionsScreenSetUp& optionsScreenSetUp() {
-    static OptionsScreenSetUp setUp;
-    return setUp;
-}
-
 bool optionsScreenOpen() {
     return screen.open;
 }
@@ -418,9 +173,8 @@ void openOptionsScreen(Game& game) {
     s.selected = 0;
     s.waitingAction = -1;
     s.confirmingReset = false;
-    say("");
-    s.fileNote.clear();
-    buildItems();
+    s.said = OptionsMessages{};
+    s.count = listOptionsItems(s.items);
     // Whatever the keyboard held is let go: the game gets it back with the
     // next press after the screen closes.
     keyboardKeysUp(game, ~0);
@@ -451,7 +205,11 @@ bool optionsKeyDown(Game& game, bool special, int code) {
         return true;
     }
     if (s.waitingAction >= 0) {
-        if (!repeat) bindKey(game, special, code);
+        if (!repeat) {
+            const int action = s.waitingAction;
+            s.waitingAction = -1;
+            bindOptionsKey(game, action, special, code, s.said);
+        }
         refreshTexts();
         return true;
     }
@@ -490,7 +248,7 @@ bool optionsUpdateSlot(Game& game, int padBefore, int padNow) {
     if (screen.waitingAction >= 0) {
         if (fresh & (PAD_EAST | PAD_BACK)) {
             screen.waitingAction = -1;
-            say("NO KEY CHANGED");
+            screen.said.say("NO KEY CHANGED");
             refreshTexts();
         }
         return true;
@@ -551,7 +309,7 @@ void optionsTap(Game& game, float, float y) {
     if (!screen.open) return;
     if (screen.waitingAction >= 0) {
         screen.waitingAction = -1;
-        say("NO KEY CHANGED");
+        screen.said.say("NO KEY CHANGED");
         refreshTexts();
         return;
     }
@@ -580,11 +338,12 @@ OptionsScreenView optionsScreenView() {
     view.selected = screen.selected;
     for (int i = 0; i < screen.count; ++i) {
         const std::string value = valueOf(screen.items[i]);
-        view.items[i] = std::string(labelOf(screen.items[i])) + (value.empty() ? "" : " " + value);
+        view.items[i] =
+            std::string(optionsItemLabel(screen.items[i])) + (value.empty() ? "" : " " + value);
     }
-    view.message[0] = screen.message[0];
-    view.message[1] = screen.message[1];
-    view.fileNote = screen.fileNote;
+    view.message[0] = screen.said.line[0];
+    view.message[1] = screen.said.line[1];
+    view.fileNote = screen.said.fileNote;
     view.help = screen.help[0].words;
     return view;
 }
@@ -595,8 +354,6 @@ void resetOptionsScreen() {
     screen.confirmingReset = false;
     screen.holdingClosingKey = false;
     screen.last = LastKey{};
-    screen.message[0].clear();
-    screen.message[1].clear();
-    screen.fileNote.clear();
+    screen.said = OptionsMessages{};
     optionsScreenSetUp() = OptionsScreenSetUp{};
 }

@@ -8,16 +8,9 @@
 
 #include <string>
 
-class Game;
-struct KeyLists;
+#include "shell/options_items.h"
 
-// What the entry point knows of its platform.
-struct OptionsScreenSetUp {
-    bool renderScale = false; // the render scale item: the desktop's window draws at any
-    // Called after a binding changes, for the seams that watch bound keys.
-    void (*bindingsChanged)(const KeyLists& lists) = nullptr;
-};
-OptionsScreenSetUp& optionsScreenSetUp();
+class Game;
 
 bool optionsScreenOpen();
 void openOptionsScreen(Game& game);
