@@ -7,6 +7,7 @@
 #include "platform/pads/pad_source.h"
 #include "settings/key_bindings.h"
 #include "shell/input.h"
+#include "shell/keys.h"
 #include "shell/pause.h"
 #include "text/dot_text.h"
 
@@ -93,7 +94,7 @@ void refreshTexts() {
         s.help[1].set("ESC OR THE PAD EAST BUTTON CANCELS");
     } else if (s.confirmingReset) {
         s.help[0].set("ENTER AGAIN RESETS EVERY SETTING");
-        s.help[1].set("ANY OTHER KEY KEEPS THEM");
+        s.help[1].set("ESC OR AN ARROW KEEPS THEM");
     } else {
         s.help[0].set("ARROWS MOVE AND CHANGE - ENTER CHOOSES - ESC BACK");
         s.help[1].set("PAD - D-PAD MOVES - SOUTH CHOOSES - EAST OR BACK");
@@ -214,10 +215,10 @@ bool optionsKeyDown(Game& game, bool special, int code) {
         return true;
     }
     if (special) {
-        if (code == 100) command(game, Left); // the window library's arrow codes
-        if (code == 101) command(game, Up);
-        if (code == 102) command(game, Right);
-        if (code == 103) command(game, Down);
+        if (code == SPECIAL_LEFT) command(game, Left);
+        if (code == SPECIAL_UP) command(game, Up);
+        if (code == SPECIAL_RIGHT) command(game, Right);
+        if (code == SPECIAL_DOWN) command(game, Down);
         if (code == kSpecialF1 && !repeat) command(game, Back);
         return true;
     }
