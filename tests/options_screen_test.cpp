@@ -294,3 +294,14 @@ TEST_F(OptionsScreen, ATapOnTheCanvasChoosesTheItemUnderIt) {
     EXPECT_EQ(soundVolume().music, 80);
     display().setWindowSize(640, 480);
 }
+
+TEST_F(OptionsScreen, AKeyTappedJustBeforeOpeningIsNotPlayedAfterClosing) {
+    keyDown(game(), ' ', false); // SPACE tapped inside the slot that opens the screen
+    keyUp(game(), ' ', false);
+    press(false, 'o');
+    ASSERT_TRUE(optionsScreenOpen());
+    press(false, 27);
+    for (int i = 0; i < 3; ++i)
+        stepGame(game());
+    EXPECT_EQ(game().state, Title) << "the tap started a run after the screen closed";
+}
