@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 #include <GL/glut.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "tools/kestro-sim/digest.h"
 #include "tools/kestro-sim/key_driver.h"
 #include "tools/kestro-sim/key_script.h"
+#include "tools/kestro-sim/pilot.h"
 #include "web/web_entry.h"
 
 namespace {
@@ -48,12 +52,38 @@ int usage(const char* why) {
     return 2;
 }
 
+void keepPlayerWhole(Game& game) {
+    _Player* p = game.player;
+    if (!p || p->wrecked) return;
+    p->hp = p->maxHp;
+    p->fuel = p->maxFuel;
+    p->fuelTarget = p->maxFuel;
+}
+
+// The canvas is small for the digest's sake (see replay.html); a frame the
+// page is asked for is drawn into a 640 x 480 one and read back at once.
+void drawShot(Game& game, long frame) {
+    static unsigned char pixels[640 * 480 * 4];
+    emscripten_set_canvas_element_size("#canvas", 640, 480);
+    game.drawFrame();
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // Rows bottom first, as GL reads them.
+    EM_ASM(
+        {
+            if (Module.onShot) Module.onShot($0, HEAPU8.slice($1, $1 + 640 * 480 * 4));
+        },
+        frame, pixels);
+    emscripten_set_canvas_element_size("#canvas", 16, 12);
+}
+
 } // namespace
 
 int runWebReplay(int argc, char** argv) {
     std::string keysFile;
     long frames = 40000;
-    bool untilTitle = false, trace = false, savedScores = false;
+    bool untilTitle = false, trace = false, savedScores = false, invulnerable = false;
+    int pilotChoice = -1;
+    std::set<long> shots;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--replay") continue;
@@ -63,6 +93,12 @@ int runWebReplay(int argc, char** argv) {
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--until" && i + 1 < argc && std::string(argv[i + 1]) == "title")
             untilTitle = ++i > 0;
+        else if (a == "--pilot" && i + 1 < argc)
+            pilotChoice = std::string(argv[++i]) == "normal" ? Pilot::Normal : Pilot::Easy;
+        else if (a == "--invulnerable")
+            invulnerable = true;
+        else if (a == "--shot" && i + 1 < argc)
+            shots.insert(std::strtol(argv[++i], nullptr, 10));
         else if (a == "--trace")
             trace = true;
         else if (a == "--saved-scores")
@@ -70,13 +106,15 @@ int runWebReplay(int argc, char** argv) {
         else
             return usage(("unknown argument " + a).c_str());
     }
-    std::ifstream in(keysFile);
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<KeyEvent> events;
-    std::string error;
-    if (!in) return usage(("cannot read " + keysFile).c_str());
-    if (!parseKeyScript(text.str(), events, error)) return usage(error.c_str());
+    if (!keysFile.empty()) {
+        std::ifstream in(keysFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!in) return usage(("cannot read " + keysFile).c_str());
+        if (!parseKeyScript(text.str(), events, error)) return usage(error.c_str());
+    }
 
     // A fresh score folder beside the game's sounds, or the game's own folders
     // (score.dat among the page's saved files); no sound device.
@@ -104,6 +142,7 @@ int runWebReplay(int argc, char** argv) {
     Game& game = *theGame;
     setStartGlState();
 
+    Pilot pilot(pilotChoice == Pilot::Normal ? Pilot::Normal : Pilot::Easy, true);
     KeyDriver keys;
     setPadSource(&keys.pad); // held only by the script, as in the runner
     WorldDigest digest;
@@ -113,10 +152,16 @@ int runWebReplay(int argc, char** argv) {
     while (frame < frames) {
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
             keys.send(game, events[nextEvent].key, events[nextEvent].down);
+        if (pilotChoice >= 0) keys.reach(game, pilot.decide(game));
+        if (invulnerable) keepPlayerWhole(game);
         window.now += 17;
         const bool updated = stepGame(game);
+        if (invulnerable) keepPlayerWhole(game);
         ++frame;
-        game.drawFrame();
+        if (shots.count(frame))
+            drawShot(game, frame);
+        else
+            game.drawFrame();
         if (updated) digest.foldFrame(game); // a paused span leaves no trace
         if (trace)
             std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64
@@ -128,9 +173,9 @@ int runWebReplay(int argc, char** argv) {
         if (untilTitle && runStarted && game.state == Title) break;
     }
     std::printf("summary state=%s phase=%d difficulty=%d allyLost=%d score=%d frames=%ld "
-                "digest=%016" PRIx64 "\n",
+                "digest=%016" PRIx64 "%s\n",
                 stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
-                game.score, frame, digest.value);
+                game.score, frame, digest.value, invulnerable ? " invulnerable=1" : "");
     std::fflush(stdout);
     return 0;
 }

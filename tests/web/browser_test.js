@@ -5,6 +5,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { execFile } = require('node:child_process');
 const { promisify } = require('node:util');
@@ -186,10 +188,10 @@ const simSummary = (args) =>
   promisify(execFile)(nativeSim, args, { maxBuffer: 1 << 24 })
     .then(({ stdout }) => stdout.split('\n').filter((l) => l.startsWith('summary ')).pop());
 
-async function replay(context, keys, query) {
+async function replay(context, query) {
   const { page, log } = await openPage(context);
   const summary = nextLine(page, /^summary /, 600000);
-  await page.goto(`${base}replay.html?keys=/keys/${keys}&${query}`);
+  await page.goto(`${base}replay.html?${query}`);
   return { page, log, summary: await summary };
 }
 
@@ -197,8 +199,8 @@ test('a whole run replays to the native digest, and a reload keeps its best scor
   const script = path.join(keyFolders.web, 'whole_run.keys');
   const native = simSummary(['--keys', script, '--frames', '20000', '--until', 'title', '--no-pixels']);
   const context = await browser.newContext();
-  const { page, log, summary } = await replay(context, 'web/whole_run.keys',
-                                              'frames=20000&until=title&scores=saved');
+  const { page, log, summary } = await replay(
+    context, 'keys=/keys/web/whole_run.keys&frames=20000&until=title&scores=saved');
   assert.strictEqual(summary, await native);
   // The result screen saved the score; the save is written out to IndexedDB.
   if (!log.lines.includes('saved files written')) await nextLine(page, /^saved files written$/);
@@ -250,5 +252,157 @@ test('the OPTIONS screen opens with O and a tap on an item changes it and saves 
   const kept = await again.page.evaluate((f) => Module.FS.readFile(f, { encoding: 'utf8' }), file);
   assert.strictEqual(kept, text);
   assert.deepStrictEqual([...log.errors, ...again.log.errors], []);
+  await context.close();
+});
+
+// The desktop's golden key scripts (tests/sim) replay in the page to the
+// native runner's summary line and digest.
+test('every golden key script replays to the native digest', async () => {
+  const scripts = [['title', 400, false], ['start', 900, false], ['fight', 900, false],
+                   ['fuel_death', 20000, true]];
+  const context = await browser.newContext();
+  for (const [name, frames, untilTitle] of scripts) {
+    const args = ['--keys', path.join(keyFolders.sim, `${name}.keys`), '--frames', String(frames),
+                  '--no-pixels'];
+    if (untilTitle) args.push('--until', 'title');
+    const native = simSummary(args);
+    const { page, log, summary } = await replay(
+      context, `keys=/keys/sim/${name}.keys&frames=${frames}${untilTitle ? '&until=title' : ''}`);
+    assert.strictEqual(summary, await native, name);
+    assert.deepStrictEqual(log.errors, [], name);
+    await page.close();
+  }
+  await context.close();
+});
+
+// Whole frames of the page against the native runner's: the same frames of
+// the same runs (a key script or the built-in pilot) drawn at 640 x 480. A
+// pixel differs when a colour channel is off by more than a few levels. Two
+// rasterisers may place an edge pixel differently, and wide lines, which
+// WebGL lacks, are drawn as quads with square ends: such pixels are few and
+// stand nearly alone. A shape drawn from the wrong vertices (a hollow wing,
+// a streak across the radar) makes a patch of touching pixels, or many.
+const frameRuns = [
+  { name: 'title', shots: [200] },
+  { name: 'fight, radar', keys: 'sim/fight.keys', shots: [300, 650] },
+  { name: 'swept wings', pilot: 'easy', shots: [2000] },
+  { name: 'fortress', pilot: 'easy', invulnerable: true, shots: [7600] },
+];
+const kLevelTolerance = 8;        // per colour channel, of 255
+const kMaxDifferingShare = 0.0025; // of the frame's pixels
+const kMaxPatch = 40;             // touching differing pixels
+
+async function nativeShots(run, folder) {
+  const args = ['--frames', String(Math.max(...run.shots)), '--data', folder];
+  if (run.keys) args.push('--keys', path.join(keyFolders.sim, path.basename(run.keys)));
+  if (run.pilot) args.push('--pilot', run.pilot);
+  if (run.invulnerable) args.push('--invulnerable');
+  for (const n of run.shots) args.push('--shot', `${n}:${path.join(folder, `${n}.png`)}`);
+  const summary = await simSummary(args);
+  return { summary, pngs: run.shots.map((n) => fs.readFileSync(path.join(folder, `${n}.png`))) };
+}
+
+// The share of differing pixels between the page's frame `frame` (rows
+// bottom first, as GL reads them) and a PNG; and a picture of where.
+const compareShot = (page, frame, png) => page.evaluate(async ({ frame, png, tolerance }) => {
+  const image = new Image();
+  image.src = 'data:image/png;base64,' + png;
+  await image.decode();
+  const c = document.createElement('canvas');
+  c.width = image.width;
+  c.height = image.height;
+  const g = c.getContext('2d');
+  g.drawImage(image, 0, 0);
+  const want = g.getImageData(0, 0, c.width, c.height).data;
+  const got = window.shots[frame];
+  const w = c.width, h = c.height;
+  // The page's frame top row first, and the native one dimmed with the
+  // differing pixels in red, for a look when they differ.
+  const pageFrame = g.createImageData(w, h), where = g.createImageData(w, h);
+  let differing = 0;
+  for (let y = 0; y < h; ++y) {
+    for (let x = 0; x < w; ++x) {
+      const i = (y * w + x) * 4, j = ((h - 1 - y) * w + x) * 4;
+      let off = false;
+      for (let k = 0; k < 3; ++k) {
+        pageFrame.data[i + k] = got[j + k];
+        where.data[i + k] = want[i + k] >> 2;
+        if (Math.abs(want[i + k] - got[j + k]) > tolerance) off = true;
+      }
+      pageFrame.data[i + 3] = where.data[i + 3] = 255;
+      if (off) {
+        ++differing;
+        where.data[i] = 255;
+      }
+    }
+  }
+  // The largest patch of touching differing pixels (8 neighbours): an edge
+  // pixel placed the other way stands nearly alone, a fill or a line out of
+  // place makes a patch.
+  const seen = new Uint8Array(w * h);
+  const off = (p) => where.data[p * 4] === 255 && where.data[p * 4 + 1] < 255;
+  let largest = 0;
+  for (let p0 = 0; p0 < w * h; ++p0) {
+    if (seen[p0] || !off(p0)) continue;
+    const stack = [p0];
+    seen[p0] = 1;
+    let size = 0;
+    while (stack.length) {
+      const p = stack.pop();
+      ++size;
+      const x = p % w, y = (p - x) / w;
+      for (let dy = -1; dy <= 1; ++dy)
+        for (let dx = -1; dx <= 1; ++dx) {
+          const nx = x + dx, ny = y + dy, q = ny * w + nx;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[q] || !off(q)) continue;
+          seen[q] = 1;
+          stack.push(q);
+        }
+    }
+    largest = Math.max(largest, size);
+  }
+  const dataUrl = (pixels) => {
+    g.putImageData(pixels, 0, 0);
+    return c.toDataURL('image/png').split(',')[1];
+  };
+  return { differing: differing / (w * h), largest, size: [w, h], page: dataUrl(pageFrame),
+           where: dataUrl(where) };
+}, { frame, png: png.toString('base64'), tolerance: kLevelTolerance });
+
+test('frames of the page equal the native runner\'s', async () => {
+  const context = await browser.newContext();
+  const failures = [];
+  for (const run of frameRuns) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kestro-frames-'));
+    const native = nativeShots(run, folder);
+    const query = [`frames=${Math.max(...run.shots)}`, `shots=${run.shots.join(',')}`];
+    if (run.keys) query.push(`keys=/keys/${run.keys}`);
+    if (run.pilot) query.push(`pilot=${run.pilot}`);
+    if (run.invulnerable) query.push('invulnerable=1');
+    const { page, log, summary } = await replay(context, query.join('&'));
+    const { summary: nativeSummary, pngs } = await native;
+    assert.strictEqual(summary, nativeSummary, `${run.name}: not the same run`);
+    for (const [i, frame] of run.shots.entries()) {
+      const r = await compareShot(page, frame, pngs[i]);
+      assert.deepStrictEqual(r.size, [640, 480]);
+      const share = (100 * r.differing).toFixed(3);
+      console.log(`# frames: ${run.name}, frame ${frame}: ${share}% of the pixels differ, ` +
+                  `the largest patch ${r.largest} pixels`);
+      if (r.differing > kMaxDifferingShare || r.largest > kMaxPatch)
+        failures.push(`${run.name} frame ${frame}: ${share}%, a patch of ${r.largest}`);
+      // The pictures of a frame that differs at all, beside the build.
+      if (r.differing > 0) {
+        const stem = path.join(webBuild, 'frames', `${run.name.replace(/\W+/g, '-')}-${frame}`);
+        fs.mkdirSync(path.dirname(stem), { recursive: true });
+        fs.writeFileSync(`${stem}-page.png`, Buffer.from(r.page, 'base64'));
+        fs.writeFileSync(`${stem}-native.png`, pngs[i]);
+        fs.writeFileSync(`${stem}-where.png`, Buffer.from(r.where, 'base64'));
+      }
+    }
+    assert.deepStrictEqual(log.errors, []);
+    await page.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  assert.deepStrictEqual(failures, []);
   await context.close();
 });
