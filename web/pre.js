@@ -45,3 +45,26 @@ Module.audioState = function () {
   if (typeof AL === 'undefined' || !AL.currentCtx) return 'none';
   return AL.currentCtx.audioCtx.state;
 };
+
+// Keys: F11 and Alt+Enter toggle fullscreen, as on the desktop; any other key
+// the game does not use (Tab, F5, F12, Backspace unless bound...) never reaches
+// GLUT, which would keep it from the browser. This listener is on the window
+// before GLUT's, so it sees every key first.
+Module.preRun.push(function () {
+  function filterKey(event) {
+    var fullscreenKey = event.keyCode === 122 || (event.altKey && event.keyCode === 13);
+    if (fullscreenKey) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (event.type === 'keydown' && !event.repeat && Module.toggleFullscreen) Module.toggleFullscreen();
+      return;
+    }
+    if (typeof GLUT === 'undefined' || !runtimeInitialized) return;
+    var special = GLUT.getSpecialKey(event.keyCode);
+    var character = special === null ? GLUT.getASCIIKey(event) : null;
+    if (!_kestroKeyUsed(special === null ? -1 : special, character === null ? -1 : character))
+      event.stopImmediatePropagation();
+  }
+  window.addEventListener('keydown', filterKey, true);
+  window.addEventListener('keyup', filterKey, true);
+});

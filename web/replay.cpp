@@ -64,6 +64,8 @@ void keepPlayerWhole(Game& game) {
 // page is asked for is drawn into a 640 x 480 one and read back at once.
 void drawShot(Game& game, long frame) {
     static unsigned char pixels[640 * 480 * 4];
+    int width = 16, height = 12;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
     emscripten_set_canvas_element_size("#canvas", 640, 480);
     game.drawFrame();
     glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
@@ -73,7 +75,7 @@ void drawShot(Game& game, long frame) {
             if (Module.onShot) Module.onShot($0, HEAPU8.slice($1, $1 + 640 * 480 * 4));
         },
         frame, pixels);
-    emscripten_set_canvas_element_size("#canvas", 16, 12);
+    emscripten_set_canvas_element_size("#canvas", width, height);
 }
 
 } // namespace
@@ -81,7 +83,8 @@ void drawShot(Game& game, long frame) {
 int runWebReplay(int argc, char** argv) {
     std::string keysFile;
     long frames = 40000;
-    bool untilTitle = false, trace = false, savedScores = false, invulnerable = false;
+    bool untilTitle = false, trace = false, savedScores = false, invulnerable = false,
+         timing = false;
     int pilotChoice = -1;
     std::set<long> shots;
     for (int i = 1; i < argc; ++i) {
@@ -99,6 +102,8 @@ int runWebReplay(int argc, char** argv) {
             invulnerable = true;
         else if (a == "--shot" && i + 1 < argc)
             shots.insert(std::strtol(argv[++i], nullptr, 10));
+        else if (a == "--timing")
+            timing = true;
         else if (a == "--trace")
             trace = true;
         else if (a == "--saved-scores")
@@ -132,7 +137,9 @@ int runWebReplay(int argc, char** argv) {
     static char name[] = "KESTRO-BLAST";
     static char* glutArgv[] = {name, nullptr};
     int glutArgc = 1;
-    glutInitWindowSize(16, 12); // the page's small canvas: see replay.html
+    int width = 16, height = 12; // the page's canvas: see replay.html
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    glutInitWindowSize(width, height);
     glutInit(&glutArgc, glutArgv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
     glutCreateWindow(name);
@@ -149,6 +156,8 @@ int runWebReplay(int argc, char** argv) {
     size_t nextEvent = 0;
     long frame = 0;
     bool runStarted = false;
+    double drawTotalMs = 0, slowestDrawMs = 0;
+    long slowestFrame = 0;
     while (frame < frames) {
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
             keys.send(game, events[nextEvent].key, events[nextEvent].down);
@@ -158,10 +167,19 @@ int runWebReplay(int argc, char** argv) {
         const bool updated = stepGame(game);
         if (invulnerable) keepPlayerWhole(game);
         ++frame;
+        const double drawStarted = emscripten_get_now();
         if (shots.count(frame))
             drawShot(game, frame);
         else
             game.drawFrame();
+        // Waiting for the frame to be drawn makes this its whole cost.
+        if (timing) glFinish();
+        const double drawMs = emscripten_get_now() - drawStarted;
+        drawTotalMs += drawMs;
+        if (drawMs > slowestDrawMs) {
+            slowestDrawMs = drawMs;
+            slowestFrame = frame;
+        }
         if (updated) digest.foldFrame(game); // a paused span leaves no trace
         if (trace)
             std::printf("frame=%ld state=%s phase=%d score=%d hp=%d fuel=%d digest=%016" PRIx64
@@ -176,6 +194,9 @@ int runWebReplay(int argc, char** argv) {
                 "digest=%016" PRIx64 "%s\n",
                 stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
                 game.score, frame, digest.value, invulnerable ? " invulnerable=1" : "");
+    if (timing)
+        std::printf("draws total_ms=%.0f slowest_ms=%.1f slowest_frame=%ld\n", drawTotalMs,
+                    slowestDrawMs, slowestFrame);
     std::fflush(stdout);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glut.h>
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "core/display.h"
 #include "core/game.h"
 #include "platform/files/data_path.h"
+#include "settings/key_bindings.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 #include "settings/sound_settings.h"
@@ -58,9 +60,16 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 }
 
 // A hidden tab gets no animation frames and a page without the focus gets no
-// keys: either pauses a run, as losing the window's focus does on the desktop.
+// keys: either pauses a run, as losing the window's focus does on the desktop,
+// and lets go of every key the keyboard held (their releases go elsewhere).
+void focusLost() {
+    if (!theGame) return;
+    onFocusLost(*theGame);
+    releaseKeysNotHeld(*theGame, 0, false);
+}
+
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    if (event->hidden && theGame) onFocusLost(*theGame);
+    if (event->hidden) focusLost();
     return EM_FALSE;
 }
 
@@ -75,11 +84,29 @@ EM_BOOL onClick(int, const EmscriptenMouseEvent* event, void*) {
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
-    if (theGame) onFocusLost(*theGame);
+    focusLost();
     return EM_FALSE;
 }
 
 } // namespace
+
+// Whether a key event with these GLUT codes (-1: not that kind of key) does
+// anything in the game: the page leaves every other key to the browser.
+extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyUsed(int special, int character) {
+    const KeyBindings& bindings = keyBindings();
+    if (special >= 0 && special < 256) return bindings.special[special] != 0;
+    if (character >= 0 && character < 256) return bindings.character[character] != 0;
+    return 0;
+}
+
+// The key word of the next update and the game's state (GameState), for the
+// browser tests' checks of the page's controls.
+extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyWord() {
+    return theGame ? theGame->keys : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int kestroGameState() {
+    return theGame ? theGame->state : SetUp;
+}
 
 void useWebGameFolders() {
     setDataFolder(kWebGameFolder);

@@ -6,7 +6,6 @@
 
 #include "core/game.h"
 #include "shell/pause.h"
-#include "web/web_window_system.h"
 
 namespace {
 
@@ -41,14 +40,6 @@ void frame() {
         ++webClock.draws;
     }
     if (now - webClock.lastReportMs > 1000.0) printReport(now);
-
-    auto& ws = static_cast<WebWindowSystem&>(windowSystem());
-    if (ws.leaveRequested) {
-        emscripten_cancel_main_loop();
-        EM_ASM({
-            if (Module.onGameLeft) Module.onGameLeft();
-        });
-    }
 }
 
 } // namespace

@@ -406,3 +406,113 @@ test('frames of the page equal the native runner\'s', async () => {
   assert.deepStrictEqual(failures, []);
   await context.close();
 });
+
+// The key word's bits (the game's KEY_* values).
+const GAME = { playing: 0, title: 3 }; // GameState
+const KEY = { left: 1, up: 2, right: 4, down: 8, z: 16, x: 32, v: 128, space: 256, esc: 512 };
+const keyWord = (page) => page.evaluate(() => Module._kestroKeyWord());
+// Waits until the key word the game will use next has exactly these bits.
+const keyWordBecomes = (page, bits) =>
+  page.waitForFunction((bits) => Module._kestroKeyWord() === bits, bits, { timeout: 10000 });
+
+async function startRun(page) {
+  await waitForTitle(page);
+  await page.mouse.click(320, 240);
+  await hold(page, ' ', 200);
+  await nextLine(page, /^fps \d+, draw\d+, [1-9]\d*sec/);
+}
+
+test('keys: let go when the page loses the focus; ESC on the title leaves the title alone', async () => {
+  const context = await browser.newContext();
+  const { page, log } = await openPage(context, '');
+  await startRun(page);
+  await page.keyboard.down('ArrowLeft');
+  await page.keyboard.down('z');
+  await keyWordBecomes(page, KEY.left | KEY.z);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  await keyWordBecomes(page, 0);
+  await page.keyboard.up('z');
+  await page.keyboard.up('ArrowLeft');
+
+  // ESC leaves the run for the title, and ESC on the title changes nothing:
+  // the game goes on drawing (its report lines), on the title, and the page
+  // shows no message.
+  const state = () => page.evaluate(() => Module._kestroGameState());
+  assert.strictEqual(await state(), GAME.playing);
+  await hold(page, 'Escape', 200);
+  await page.waitForFunction((title) => Module._kestroGameState() === title, GAME.title);
+  await hold(page, 'Escape', 200);
+  await hold(page, 'Escape', 200);
+  await nextLine(page, /^fps \d+, draw[1-9]\d*, /);
+  await nextLine(page, /^fps \d+, draw[1-9]\d*, /);
+  assert.strictEqual(await state(), GAME.title);
+  assert.strictEqual(await page.evaluate(() => getComputedStyle(document.getElementById('message')).display), 'none');
+  // And a new run starts from it.
+  await hold(page, ' ', 200);
+  await page.waitForFunction((playing) => Module._kestroGameState() === playing, GAME.playing);
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
+
+test('keys the game does not use are left to the browser; F11 and the button toggle fullscreen', async () => {
+  const context = await browser.newContext();
+  const { page, log } = await openPage(context, '');
+  await waitForTitle(page);
+  // Whether the page kept a key from the browser (its default action
+  // prevented), for synthetic events that have no default action at all.
+  const kept = (keyCode, extra = {}) => page.evaluate(({ keyCode, extra }) => {
+    const event = new KeyboardEvent('keydown', { keyCode, bubbles: true, cancelable: true, ...extra });
+    document.getElementById('canvas').dispatchEvent(event);
+    window.dispatchEvent(new KeyboardEvent('keyup', { keyCode, bubbles: true, cancelable: true, ...extra }));
+    return event.defaultPrevented;
+  }, { keyCode, extra });
+  const cases = { Tab: [9, false], F5: [116, false], F12: [123, false], Backspace: [8, false],
+                  z: [90, true], ArrowLeft: [37, true], Space: [32, true], Escape: [27, true],
+                  Shift: [16, true] };
+  const got = {};
+  for (const [name, [code]] of Object.entries(cases)) got[name] = await kept(code);
+  const want = Object.fromEntries(Object.entries(cases).map(([n, [, k]]) => [n, k]));
+  assert.deepStrictEqual(got, want);
+
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press('Alt+Enter');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.ok(await fullscreen());
+  // The game still has the keys afterwards.
+  assert.ok(await page.evaluate(() => document.activeElement.id === 'canvas'));
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
+
+test('a page that cannot load says why in one line', async () => {
+  const context = await browser.newContext();
+  const data = fs.readFileSync(path.join(webBuild, 'kestro-blast.data'));
+  const cases = [
+    ['missing data', (page) => page.route('**/kestro-blast.data', (r) => r.fulfill({ status: 404 })),
+     /data file kestro-blast\.data is missing \(404\)/],
+    ['damaged data', (page) => page.route('**/kestro-blast.data',
+                                          (r) => r.fulfill({ status: 200, body: data.subarray(0, 1000) })),
+     /data file kestro-blast\.data is damaged \(1000 bytes of \d+\)/],
+  ];
+  for (const [name, breakIt, expected] of cases) {
+    const { page } = await openPage(context);
+    await breakIt(page);
+    await page.goto(base);
+    await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('message').textContent),
+                               expected.source, { timeout: 30000 });
+    assert.strictEqual(await page.evaluate(() => typeof Module._main), 'undefined', name);
+    await page.close();
+  }
+  const { page } = await openPage(context);
+  await page.goto('file://' + path.join(webBuild, 'index.html'));
+  assert.match(await page.textContent('#message'), /must come from a web server/);
+  await context.close();
+});
