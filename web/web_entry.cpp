@@ -23,11 +23,13 @@
 #include "shell/keys.h"
 #include "shell/options_screen.h"
 #include "web/web_main_loop.h"
+#include "web/web_pads.h"
 #include "web/web_window_system.h"
 
 namespace {
 
 WebWindowSystem webSystem;
+WebPadSource webPads;
 
 void keyboardCallback(unsigned char key, int, int) {
     keyDown(*theGame, key, webSystem.shiftHeld());
@@ -136,8 +138,8 @@ void runWebGame() {
     emscripten_set_click_callback("#canvas", nullptr, EM_FALSE, onClick);
 
     // Key bindings, the pause and sound settings from settings.ini among the
-    // saved files; no gamepads in the browser.
-    // The options screen writes the same file, in the IndexedDB folder.
+    // saved files (the options screen writes the same file, in the IndexedDB
+    // folder); the browser's gamepads.
     const std::string settingsFile = settingsPath();
     const SettingsRead settings = loadSettings(settingsFile);
     for (const std::string& message : settings.messages)
@@ -145,6 +147,7 @@ void runWebGame() {
     startSettingsStore(settingsFile, settings.values);
     useControlSettings(settings.values);
     useSoundSettings(settings.values);
+    setPadSource(&webPads);
 
     theGame = new Game();
 

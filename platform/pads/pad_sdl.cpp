@@ -2,16 +2,13 @@
 
 #include <SDL.h>
 
-#include <cmath>
-
 #include "platform/pads/pad_sdl_library.h"
 
 namespace {
 
 const Uint32 kSubsystems = SDL_INIT_GAMECONTROLLER; // brings the joystick layer with it
 
-// Stick and trigger thresholds, in SDL's axis units.
-const double kStickDeadZone = 0.35 * 32767.0;
+// The trigger threshold, in SDL's axis units.
 const int kTriggerPressed = 32767 / 3;
 
 struct ButtonBit {
@@ -47,21 +44,6 @@ int readPad(const SdlLibrary& sdl, SDL_GameController* pad) {
 }
 
 } // namespace
-
-int stickDirections(int x, int y) {
-    const double fx = x, fy = y;
-    const double length = std::sqrt(fx * fx + fy * fy);
-    if (length < kStickDeadZone) return 0;
-    // A component counts past sin(22.5 degrees) of the length: the four axis
-    // sectors and the four diagonal ones are all 45 degrees wide.
-    const double edge = length * 0.38268343236508984;
-    int bits = 0;
-    if (fx < -edge) bits |= PAD_LEFT;
-    if (fx > edge) bits |= PAD_RIGHT;
-    if (fy < -edge) bits |= PAD_UP;
-    if (fy > edge) bits |= PAD_DOWN;
-    return bits;
-}
 
 SdlPadSource::SdlPadSource(const char* library) : sdl_(std::make_unique<SdlLibrary>()) {
     if (!loadSdlLibrary(library, *sdl_, error_)) return;

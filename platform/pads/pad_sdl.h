@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/pads/pad_source.h"
+#include "platform/pads/pad_stick.h"
 
 struct _SDL_GameController;
 struct SdlLibrary;
@@ -52,8 +53,3 @@ class SdlPadSource : public PadSource {
     void open(int deviceIndex);
     void close(int instance);
 };
-
-// The direction bits of a stick position (SDL's axis units, -32768..32767,
-// y growing downwards): none inside the dead zone of 35 % of full travel,
-// otherwise one of eight directions, each a 45-degree sector.
-int stickDirections(int x, int y);

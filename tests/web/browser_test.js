@@ -516,3 +516,82 @@ test('a page that cannot load says why in one line', async () => {
   assert.match(await page.textContent('#message'), /must come from a web server/);
   await context.close();
 });
+
+// A stand-in for the browser's gamepads: window.setPad({ buttons: {n: value},
+// axes: [x, y] }) connects (or changes) a pad with the standard mapping in
+// slot 1, setPad(null) pulls it out.
+function fakeGamepads(connected) {
+  let state = connected;
+  window.setPad = (s) => { state = s; };
+  navigator.getGamepads = () => {
+    if (!state) return [null, null, null, null];
+    const buttons = [];
+    for (let i = 0; i < 17; ++i) {
+      const value = (state.buttons && state.buttons[i]) || 0;
+      buttons.push({ pressed: value > 0.5, touched: value > 0, value });
+    }
+    const axes = [0, 0, 0, 0].map((v, i) => (state.axes && state.axes[i]) || 0);
+    return [null, { id: 'stand-in pad', index: 1, connected: true, mapping: 'standard',
+                    timestamp: performance.now(), axes, buttons }, null, null];
+  };
+}
+
+test('gamepads: plugged in before or during play, the desktop\'s mapping', async () => {
+  const context = await browser.newContext();
+  const setPad = (page, s) => page.evaluate((s) => window.setPad(s), s);
+  const state = (page) => page.evaluate(() => Module._kestroGameState());
+  for (const before of [false, true]) {
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 640, height: 480 });
+    await page.addInitScript(fakeGamepads, before ? {} : null);
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(base);
+    await waitForTitle(page);
+    // Start on the title starts a run.
+    await setPad(page, { buttons: { 9: 1 } });
+    await page.waitForFunction((p) => Module._kestroGameState() === p, GAME.playing);
+    await setPad(page, {});
+    await keyWordBecomes(page, 0);
+    if (before) {
+      await page.close();
+      continue;
+    }
+    // Buttons and the stick: the key word's bits.
+    const cases = [
+      [{ axes: [-0.9, 0] }, KEY.left], [{ axes: [0.7, 0.7] }, KEY.right | KEY.down],
+      [{ axes: [0.2, -0.2] }, 0], // inside the dead zone
+      [{ buttons: { 12: 1 } }, KEY.up], [{ buttons: { 15: 1 } }, KEY.right],
+      [{ buttons: { 0: 1 } }, KEY.z], [{ buttons: { 1: 1 } }, KEY.x], [{ buttons: { 2: 1 } }, KEY.x],
+      [{ buttons: { 3: 1 } }, KEY.v], [{ buttons: { 7: 0.9 } }, 0], // a trigger hovers, no key bit
+    ];
+    for (const [pad, bits] of cases) {
+      await setPad(page, pad);
+      await keyWordBecomes(page, bits).catch(async () => {
+        assert.fail(`${JSON.stringify(pad)}: key word ${await keyWord(page)}, expected ${bits}`);
+      });
+      await setPad(page, {});
+      await keyWordBecomes(page, 0);
+    }
+    // Start pauses a run (its play time stands still) and resumes it.
+    const seconds = async () => Number(/, (\d+)sec,/.exec(await nextLine(page, /^fps /))[1]);
+    await setPad(page, { buttons: { 9: 1 } });
+    await page.waitForTimeout(200);
+    await setPad(page, {});
+    const paused = await seconds();
+    assert.strictEqual(await seconds(), paused, 'Start did not pause');
+    await setPad(page, { buttons: { 9: 1 } });
+    await page.waitForTimeout(200);
+    await setPad(page, {});
+    await nextLine(page, new RegExp(`, ${paused + 1}sec,`));
+    // Back is ESC: the run is left for the title; pulled out, the pad holds nothing.
+    await setPad(page, { buttons: { 8: 1 } });
+    await page.waitForFunction((t) => Module._kestroGameState() === t, GAME.title);
+    await setPad(page, null);
+    await keyWordBecomes(page, 0);
+    assert.strictEqual(await state(page), GAME.title);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  }
+  await context.close();
+});
