@@ -78,7 +78,7 @@ function startPage(options) {
         clearInterval(waiting);
         say('');
       } else {
-        say('click to start');
+        say(navigator.maxTouchPoints > 0 ? 'tap to start' : 'click to start');
       }
     }, 100);
   }];

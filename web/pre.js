@@ -39,6 +39,13 @@ Module.preRun.push(function () {
   };
 });
 
+// Lets the audio start (a browser holds it back until the page is touched,
+// clicked or typed into; the sound library listens for the first of each).
+Module.resumeAudio = function () {
+  if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state === 'suspended')
+    AL.currentCtx.audioCtx.resume();
+};
+
 // The state of the game's audio for the page: 'running', 'suspended' (the
 // browser waits for a click), or 'none' without audio.
 Module.audioState = function () {

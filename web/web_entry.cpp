@@ -106,6 +106,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyUsed(int special, int character) {
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyWord() {
     return theGame ? theGame->keys : 0;
 }
+// The touch controls of the page (touch.js): a pad's buttons and stick.
+extern "C" EMSCRIPTEN_KEEPALIVE void kestroTouchPad(int padButtons, double stickX, double stickY) {
+    webPads.touchButtons = padButtons;
+    webPads.touchStick[0] = stickX;
+    webPads.touchStick[1] = stickY;
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroGameState() {
     return theGame ? theGame->state : SetUp;
 }

@@ -40,8 +40,8 @@ int webPadButtons(const double* buttons, int buttonCount, const double* axes, in
 }
 
 int WebPadSource::poll() {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return 0;
-    int held = 0;
+    int held = webPadButtons(nullptr, 0, touchStick, 2) | touchButtons;
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return held;
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;

@@ -9,6 +9,11 @@
 
 class WebPadSource : public PadSource {
   public:
+    // The page's touch controls, read with the pads: PadButton bits, and the
+    // stick (-1..1, y growing downwards).
+    int touchButtons = 0;
+    double touchStick[2] = {0, 0};
+
     int poll() override;
     void rumble(int ms) override;
 };

@@ -595,3 +595,73 @@ test('gamepads: plugged in before or during play, the desktop\'s mapping', async
   }
   await context.close();
 });
+
+test('touch: a tap starts a run, the stick steers, buttons fire and pause, several fingers at once', async () => {
+  // A phone held sideways: the picture leaves bars either side for the controls.
+  const context = await browser.newContext({ hasTouch: true, viewport: { width: 844, height: 390 } });
+  const { page, log } = await openPage(context, '', { width: 844, height: 390 });
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const centre = async (selector) => {
+    const b = await page.locator(selector).boundingBox();
+    return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+  };
+  await waitForTitle(page);
+  // Outside the picture (x 162..682): the stick in the left bar, the
+  // buttons in the right one.
+  const stick = await centre('#touch .touch-stick');
+  const shot = await centre('#touch .touch-shot');
+  const start = await centre('#touch .touch-start');
+  assert.ok(stick.x < 162 && shot.x > 682 && start.x > 682, JSON.stringify({ stick, shot, start }));
+
+  await touch('touchStart', [{ x: 422, y: 195, id: 1 }]);
+  await page.waitForFunction((p) => Module._kestroGameState() === p, GAME.playing);
+  await touch('touchEnd', []);
+  await keyWordBecomes(page, 0);
+  await nextLine(page, /^fps \d+, draw\d+, [1-9]\d*sec/); // play seconds count
+
+  // The stick pushed left, then up and right, with the shot button held by
+  // a second finger at the same time.
+  await touch('touchStart', [{ ...stick, id: 2 }]);
+  await touch('touchMove', [{ x: stick.x - 40, y: stick.y, id: 2 }]);
+  await keyWordBecomes(page, KEY.left);
+  await touch('touchStart', [{ x: stick.x - 40, y: stick.y, id: 2 }, { ...shot, id: 3 }]);
+  await keyWordBecomes(page, KEY.left | KEY.z);
+  await touch('touchMove', [{ x: stick.x + 30, y: stick.y - 30, id: 2 }, { ...shot, id: 3 }]);
+  await keyWordBecomes(page, KEY.up | KEY.right | KEY.z);
+  await touch('touchEnd', [{ ...shot, id: 3 }]);
+  await keyWordBecomes(page, KEY.up | KEY.right);
+  await touch('touchEnd', []);
+  await keyWordBecomes(page, 0);
+
+  // Start pauses the run: its play time stands still.
+  await touch('touchStart', [{ ...start, id: 4 }]);
+  await page.waitForTimeout(200);
+  await touch('touchEnd', []);
+  const seconds = async () => Number(/, (\d+)sec,/.exec(await nextLine(page, /^fps /))[1]);
+  const paused = await seconds();
+  assert.strictEqual(await seconds(), paused, 'START did not pause');
+  // Nothing scrolled or zoomed.
+  assert.deepStrictEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
+
+test('touch: controls only on a touch screen; translucent over the picture without room', async () => {
+  const plain = await browser.newContext();
+  const { page } = await openPage(plain, '');
+  await waitForTitle(page);
+  assert.strictEqual(await page.locator('#touch').count(), 0);
+  await plain.close();
+  const cases = [
+    [{ width: 390, height: 844 }, 'outside'], // upright: the bar below the picture
+    [{ width: 1024, height: 768 }, 'over'],   // 4:3 tablet: no bars
+  ];
+  for (const [viewport, where] of cases) {
+    const context = await browser.newContext({ hasTouch: true, viewport });
+    const { page } = await openPage(context, '', viewport);
+    await waitForTitle(page);
+    assert.strictEqual(await page.getAttribute('#touch', 'class'), where, JSON.stringify(viewport));
+    await context.close();
+  }
+});
