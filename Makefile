@@ -57,7 +57,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps package dist test-s390x screenshots web web-serve web-test
+.PHONY: run test deps test-deps package dist test-s390x screenshots web web-serve web-test web-dist
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -125,10 +125,18 @@ web: deps
 web-serve: web
 	node web/serve.js $(WEB_BUILD) 8080
 
+# The folder to publish on any static web host, $(WEB_BUILD)/dist: hashed
+# file names, a web app manifest with the game's icons, a service worker for
+# offline play, a .gz and a .br copy beside each file (README, "The web build").
+web-dist: web
+	cmake --build $(BUILD) -j $(JOBS) --target make-icons
+	./$(BUILD)/make-icons $(WEB_BUILD)/icons 32 192 512
+	node web/make_dist.js $(WEB_BUILD) $(WEB_BUILD)/icons $(WEB_BUILD)/dist
+
 # The browser tests: playwright-core (pinned in tests/web/package-lock.json)
 # installed once into $(WEB_BUILD)/npm, Debian's chromium, and the native
 # runner of the release tree for the digests.
-web-test: web
+web-test: web-dist
 	$(call install-missing,chromium $(if $(shell command -v npm),,npm))
 	@mkdir -p $(WEB_BUILD)/npm; \
 	if ! cmp -s tests/web/package-lock.json $(WEB_BUILD)/npm/package-lock.json || \

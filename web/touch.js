@@ -105,11 +105,11 @@ function startTouchControls(canvas) {
       if (f.control === 'picture') startTap = true;
       else if (f.control !== 'stick') bits |= Number(f.control.dataset.bit);
     }
-    if (startTap && Module._kestroGameState && Module._kestroGameState() === 3) bits |= PAD.start;
+    if (startTap && Module.calledRun && Module._kestroGameState() === 3) bits |= PAD.start;
     buttons.forEach(function (b) {
       b.classList.toggle('held', (bits & Number(b.dataset.bit)) !== 0);
     });
-    if (Module._kestroTouchPad) Module._kestroTouchPad(bits, stickX, stickY);
+    if (Module.calledRun) Module._kestroTouchPad(bits, stickX, stickY);
   }
   function moveStick(f, touch) {
     var dx = touch.clientX - f.x0, dy = touch.clientY - f.y0;

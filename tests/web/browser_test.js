@@ -665,3 +665,105 @@ test('touch: controls only on a touch screen; translucent over the picture witho
     await context.close();
   }
 });
+
+// A minute of a run in real time, firing all along and turning now and
+// then: the page's draws per second (its report lines) are reported, and a
+// mean below 50 fails (the machine is shared: the goal of 58 is measured by
+// the benchmark in README, not held here). The page never reloads itself.
+test('a minute of a run in real time: draws per second', async () => {
+  const context = await browser.newContext();
+  const { page, log } = await openPage(context, '');
+  let loads = 0;
+  page.on('load', () => ++loads);
+  await startRun(page);
+  await page.keyboard.down('z');
+  await page.keyboard.down('ArrowUp');
+  const draws = [];
+  const started = Date.now();
+  const onLine = (m) => {
+    const r = /^fps \d+, draw(\d+), /.exec(m.text());
+    if (r) draws.push(Number(r[1]));
+  };
+  page.on('console', onLine);
+  for (let turn = 0; Date.now() - started < 62000; ++turn) {
+    const key = turn % 2 ? 'ArrowLeft' : 'ArrowRight';
+    await hold(page, key, 600);
+    await page.waitForTimeout(1400);
+    // A run lost on the way: the next one starts from the title.
+    if (await page.evaluate(() => Module._kestroGameState()) === GAME.title) await hold(page, ' ', 200);
+  }
+  page.off('console', onLine);
+  await page.keyboard.up('ArrowUp');
+  await page.keyboard.up('z');
+  const seconds = draws.slice(1); // the first second began before the run
+  const mean = seconds.reduce((a, b) => a + b, 0) / seconds.length;
+  console.log(`# real time at 640x480: ${seconds.length} s, ${mean.toFixed(1)} draws/s on average, ` +
+              `${Math.min(...seconds)} in the slowest second`);
+  assert.ok(seconds.length >= 58, `only ${seconds.length} report lines in a minute`);
+  assert.ok(mean >= 50, `${mean.toFixed(1)} draws/s`);
+  assert.strictEqual(loads, 0, 'the page loaded itself again');
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
+
+// The published folder (make web-dist) on a plain static server: it plays,
+// and once its service worker has the files, it plays again with the server
+// gone. Every file but the page, the manifest and the worker has a hashed
+// name, and the text ones have precompressed copies beside them.
+test('the web-dist folder plays from a static server, then offline, then updates', async () => {
+  const dist = path.join(webBuild, 'dist');
+  const listing = fs.readdirSync(dist);
+  for (const n of listing.filter((n) => !/\.(gz|br)$/.test(n))) {
+    if (['index.html', 'manifest.webmanifest', 'sw.js'].includes(n)) continue;
+    assert.match(n, /\.[0-9a-f]{12}\.[a-z]+$/, `${n} has no hashed name`);
+  }
+  for (const n of listing.filter((n) => /\.(js|wasm|data|html)$/.test(n)))
+    assert.ok(listing.includes(n + '.gz') && listing.includes(n + '.br'), `${n}: no .gz or .br`);
+  const manifest = JSON.parse(fs.readFileSync(path.join(dist, 'manifest.webmanifest'), 'utf8'));
+  assert.deepStrictEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
+  for (const icon of manifest.icons) assert.ok(listing.includes(icon.src), icon.src);
+
+  const distServer = await serve([['/', dist]], 0);
+  const port = distServer.address().port;
+  const url = `http://127.0.0.1:${port}/`;
+  const context = await browser.newContext();
+  const { page, log } = await openPage(context);
+  await page.goto(url);
+  await waitForTitle(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // The worker has every file once it is active (it installs them first).
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await new Promise((resolve) => distServer.close(resolve));
+  distServer.closeAllConnections && distServer.closeAllConnections();
+
+  const offline = await openPage(context);
+  const title = waitForTitle(offline.page);
+  await offline.page.goto(url);
+  await title;
+  await offline.page.mouse.click(320, 240);
+  await hold(offline.page, ' ', 200);
+  await offline.page.waitForFunction((p) => Module._kestroGameState() === p, GAME.playing);
+
+  // A new version published at the same address: the next visit plays it,
+  // and its worker leaves only its own files in the cache.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kestro-dist-'));
+  for (const n of ['kestro-blast.js', 'kestro-blast.wasm', 'kestro-blast.data', 'page.js', 'touch.js',
+                   'index.html'])
+    fs.copyFileSync(path.join(webBuild, n), path.join(folder, n));
+  fs.appendFileSync(path.join(folder, 'page.js'), '// a new version\n');
+  await promisify(execFile)('node', [path.join(root, 'web/make_dist.js'), folder,
+                                     path.join(webBuild, 'icons'), path.join(folder, 'dist')]);
+  const newWorker = fs.readFileSync(path.join(folder, 'dist', 'sw.js'), 'utf8');
+  const newCache = /const cacheName = '([^']+)'/.exec(newWorker)[1];
+  const again = await serve([['/', path.join(folder, 'dist')]], port);
+  const updated = await openPage(context);
+  await updated.page.goto(url);
+  await waitForTitle(updated.page);
+  await updated.page.waitForFunction((name) => caches.keys().then((k) => k.join() === name),
+                                     newCache, { timeout: 30000, polling: 250 });
+  assert.ok(await updated.page.evaluate(() => [...document.scripts].some((s) => /page\.[0-9a-f]{12}\.js/.test(s.src))));
+  again.close();
+  fs.rmSync(folder, { recursive: true, force: true });
+  assert.deepStrictEqual([...log.errors, ...offline.log.errors, ...updated.log.errors], []);
+  await context.close();
+});
