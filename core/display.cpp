@@ -21,7 +21,7 @@ int scaleRounded(int value, int to, int from) {
 bool isSoftwareRenderer(const char* glRenderer) {
     if (glRenderer == nullptr) return false;
     const std::string_view name(glRenderer);
-    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
         if (name.find(software) != std::string_view::npos) return true;
     return false;
 }

@@ -61,6 +61,14 @@ function startPage(options) {
       Module.toggleFullscreen();
       canvas.focus();
     });
+    var hiding = 0;
+    var show = function () {
+      button.classList.add('shown');
+      clearTimeout(hiding);
+      hiding = setTimeout(function () { button.classList.remove('shown'); }, 3000);
+    };
+    window.addEventListener('pointermove', show);
+    window.addEventListener('pointerdown', show);
   }
 
   // Keys reach the game wherever the page has focus; a click also gives the

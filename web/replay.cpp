@@ -157,6 +157,7 @@ int runWebReplay(int argc, char** argv) {
     long frame = 0;
     bool runStarted = false;
     double drawTotalMs = 0, slowestDrawMs = 0;
+    int slowDraws = 0;
     long slowestFrame = 0;
     while (frame < frames) {
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
@@ -176,6 +177,7 @@ int runWebReplay(int argc, char** argv) {
         if (timing) glFinish();
         const double drawMs = emscripten_get_now() - drawStarted;
         drawTotalMs += drawMs;
+        if (drawMs > 34.0) ++slowDraws; // two updates' time
         if (drawMs > slowestDrawMs) {
             slowestDrawMs = drawMs;
             slowestFrame = frame;
@@ -195,8 +197,8 @@ int runWebReplay(int argc, char** argv) {
                 stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
                 game.score, frame, digest.value, invulnerable ? " invulnerable=1" : "");
     if (timing)
-        std::printf("draws total_ms=%.0f slowest_ms=%.1f slowest_frame=%ld\n", drawTotalMs,
-                    slowestDrawMs, slowestFrame);
+        std::printf("draws total_ms=%.0f slowest_ms=%.1f slowest_frame=%ld over_34ms=%d\n",
+                    drawTotalMs, slowestDrawMs, slowestFrame, slowDraws);
     std::fflush(stdout);
     return 0;
 }

@@ -44,16 +44,63 @@ void specialUpCallback(int key, int, int) {
     specialUp(*theGame, key, webSystem.shiftHeld());
 }
 
-// The canvas fills the page; its drawing buffer follows the page's size in
-// device pixels, and the display transform letterboxes the picture in it.
+// The offscreen factor the settings and the renderer ask for (as the
+// desktop's render_scale: auto draws 640 x 480 on a software renderer).
+int renderFactor = 0;
+
+// The canvas fills the page, its drawing buffer the page's size in device
+// pixels, and the display transform letterboxes the picture in it. With a
+// render factor the drawing buffer is the 640 x 480 picture times the factor
+// instead, and the browser scales the canvas, placed where the letterbox
+// puts the picture, to the page (the desktop's offscreen picture and blit,
+// which WebGL 1 cannot do itself), unless the picture is smaller than that.
 void fitCanvasToPage() {
-    double cssWidth = 640, cssHeight = 480;
-    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const double cssWidth = EM_ASM_DOUBLE({ return window.innerWidth; });
+    const double cssHeight = EM_ASM_DOUBLE({ return window.innerHeight; });
     const double ratio = emscripten_get_device_pixel_ratio();
-    const int width = static_cast<int>(std::lround(cssWidth * ratio));
-    const int height = static_cast<int>(std::lround(cssHeight * ratio));
+    int width = static_cast<int>(std::lround(cssWidth * ratio));
+    int height = static_cast<int>(std::lround(cssHeight * ratio));
+    const PixelRect picture = letterbox(width, height);
+    const bool scaled = renderFactor > 0 && picture.width > 640 * renderFactor;
+    if (scaled) {
+        width = 640 * renderFactor;
+        height = 480 * renderFactor;
+        EM_ASM(
+            {
+                var c = Module.canvas;
+                c.style.left = $0 + 'px';
+                c.style.top = $1 + 'px';
+                c.style.width = $2 + 'px';
+                c.style.height = $3 + 'px';
+                c.style.imageRendering = 'pixelated';
+            },
+            picture.x / ratio, picture.y / ratio, picture.width / ratio, picture.height / ratio);
+    } else {
+        EM_ASM({
+            var c = Module.canvas;
+            c.style.left = c.style.top = '0';
+            c.style.width = c.style.height = '100%';
+            c.style.imageRendering = "";
+        });
+    }
     emscripten_set_canvas_element_size("#canvas", width, height);
     display().setWindowSize(width, height);
+}
+
+// The renderer's own name: the browser shows pages "WebKit WebGL" unless
+// asked through the debug extension.
+std::string rendererName() {
+    char name[256] = {};
+    EM_ASM(
+        {
+            var gl = Module.ctx;
+            var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+            var text = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL)
+                            : (gl ? gl.getParameter(gl.RENDERER) : "");
+            stringToUTF8(String(text), $0, 256);
+        },
+        name);
+    return name;
 }
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
@@ -138,19 +185,25 @@ void runWebGame() {
     glutKeyboardUpFunc(keyboardUpCallback);
     glutSpecialFunc(specialCallback);
     glutSpecialUpFunc(specialUpCallback);
+
+    // Key bindings, the pause, sound and picture settings from settings.ini
+    // among the saved files; the browser's gamepads.
+    // The options screen writes the same file, in the IndexedDB folder.
+    const std::string settingsFile = settingsPath();
+    const SettingsRead settings = loadSettings(settingsFile);
+    for (const std::string& message : settings.messages)
+        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
+    const std::string renderer = rendererName();
+    renderFactor = offscreenFactorFor(settings.values.renderScale, renderer.c_str());
+    if (renderFactor > 0)
+        std::printf("kestro-blast: %s: the picture is drawn at %d x 640 x 480 and scaled\n",
+                    renderer.c_str(), renderFactor);
     fitCanvasToPage();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     emscripten_set_click_callback("#canvas", nullptr, EM_FALSE, onClick);
 
-    // Key bindings, the pause and sound settings from settings.ini among the
-    // saved files (the options screen writes the same file, in the IndexedDB
-    // folder); the browser's gamepads.
-    const std::string settingsFile = settingsPath();
-    const SettingsRead settings = loadSettings(settingsFile);
-    for (const std::string& message : settings.messages)
-        std::fprintf(stderr, "kestro-blast: %s\n", message.c_str());
     startSettingsStore(settingsFile, settings.values);
     useControlSettings(settings.values);
     useSoundSettings(settings.values);
