@@ -195,12 +195,14 @@ async function replay(context, query) {
   return { page, log, summary: await summary };
 }
 
+// Every frame drawn at the page's size, so that every drawing path fills
+// the pixels it would in play.
 test('a whole run replays to the native digest, and a reload keeps its best score', async () => {
   const script = path.join(keyFolders.web, 'whole_run.keys');
   const native = simSummary(['--keys', script, '--frames', '20000', '--until', 'title', '--no-pixels']);
   const context = await browser.newContext();
   const { page, log, summary } = await replay(
-    context, 'keys=/keys/web/whole_run.keys&frames=20000&until=title&scores=saved');
+    context, 'keys=/keys/web/whole_run.keys&frames=20000&until=title&scores=saved&canvas=640x480');
   assert.strictEqual(summary, await native);
   // The result screen saved the score; the save is written out to IndexedDB.
   if (!log.lines.includes('saved files written')) await nextLine(page, /^saved files written$/);
