@@ -11,7 +11,7 @@ function startTouchControls(canvas) {
   var forced = /[?&]touch=1\b/.test(location.search);
   if (!forced && !(navigator.maxTouchPoints > 0 || 'ontouchstart' in window)) return;
 
-  // The pad word's bits (platform/pad_source.h).
+  // The pad word's bits (platform/pads/pad_source.h).
   var PAD = { south: 1 << 4, west: 1 << 6, north: 1 << 7, leftShoulder: 1 << 8, start: 1 << 12 };
   var layer = document.createElement('div');
   layer.id = 'touch';
