@@ -102,6 +102,11 @@ TEST(RenderScale, AutoScalesSoftwareRenderersOnly) {
         {kRenderScaleAuto, "llvmpipe (LLVM 15.0.6, 256 bits)", 1},
         {kRenderScaleAuto, "softpipe", 1},
         {kRenderScaleAuto, "Software Rasterizer (swrast)", 1},
+        // A browser's software WebGL, by the name its debug extension gives.
+        {kRenderScaleAuto,
+         "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader "
+         "driver)",
+         1},
         {kRenderScaleAuto, "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", 0},
         {kRenderScaleAuto, nullptr, 0},
         {kRenderScaleNative, "llvmpipe (LLVM 15.0.6, 256 bits)", 0},

@@ -53,7 +53,7 @@ int usage(const char* why) {
 }
 
 void keepPlayerWhole(Game& game) {
-    _Player* p = game.player;
+    Player* p = game.player;
     if (!p || p->wrecked) return;
     p->hp = p->maxHp;
     p->fuel = p->maxFuel;
