@@ -158,6 +158,8 @@ int runWebReplay(int argc, char** argv) {
     bool runStarted = false;
     double drawTotalMs = 0, slowestDrawMs = 0;
     int slowDraws = 0;
+    constexpr int kListedSlowDraws = 16;
+    long slowFrames[kListedSlowDraws] = {};
     long slowestFrame = 0;
     while (frame < frames) {
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
@@ -177,6 +179,7 @@ int runWebReplay(int argc, char** argv) {
         if (timing) glFinish();
         const double drawMs = emscripten_get_now() - drawStarted;
         drawTotalMs += drawMs;
+        if (drawMs > 34.0 && slowDraws < kListedSlowDraws) slowFrames[slowDraws] = frame;
         if (drawMs > 34.0) ++slowDraws; // two updates' time
         if (drawMs > slowestDrawMs) {
             slowestDrawMs = drawMs;
@@ -196,9 +199,13 @@ int runWebReplay(int argc, char** argv) {
                 "digest=%016" PRIx64 "%s\n",
                 stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
                 game.score, frame, digest.value, invulnerable ? " invulnerable=1" : "");
-    if (timing)
-        std::printf("draws total_ms=%.0f slowest_ms=%.1f slowest_frame=%ld over_34ms=%d\n",
+    if (timing) {
+        std::printf("draws total_ms=%.0f slowest_ms=%.1f slowest_frame=%ld over_34ms=%d",
                     drawTotalMs, slowestDrawMs, slowestFrame, slowDraws);
+        for (int i = 0; i < slowDraws && i < kListedSlowDraws; ++i)
+            std::printf("%s%ld", i == 0 ? " at=" : ",", slowFrames[i]);
+        std::printf("\n");
+    }
     std::fflush(stdout);
     return 0;
 }
