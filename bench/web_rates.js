@@ -5,7 +5,8 @@
 //    started when one is lost), at each window size: draws per second.
 // Usage (after `make web-test` has installed playwright-core):
 //   NODE_PATH=build-web/npm/node_modules node bench/web_rates.js [build-web] [seconds] [WxH ...]
-// Defaults: 180 seconds, 640x480 and 1920x1080.
+// Defaults: 180 seconds, 640x480 and 1920x1080. RENDER_SCALE=native (or 1-3)
+// writes that render_scale into the page's settings.ini first.
 'use strict';
 const path = require('node:path');
 const os = require('node:os');
@@ -36,15 +37,25 @@ async function realTime(browser, base, size) {
   const [width, height] = size.split('x').map(Number);
   const page = await browser.newPage({ viewport: { width, height } });
   const draws = [];
-  let loads = 0, runs = 1;
+  let loads = process.env.RENDER_SCALE ? -1 : 0, runs = 1;
   page.on('load', () => ++loads);
   page.on('console', (m) => {
     const r = /^fps \d+, draw(\d+), /.exec(m.text());
     if (r) draws.push(Number(r[1]));
   });
+  const title = () => page.waitForFunction(() => window.Module && Module.calledRun &&
+                                           Module._kestroGameState() === 3, null, { timeout: 60000 });
   await page.goto(base);
-  await page.waitForFunction(() => window.Module && Module.calledRun &&
-                             Module._kestroGameState() === 3, null, { timeout: 60000 });
+  await title();
+  if (process.env.RENDER_SCALE) {
+    await page.evaluate((scale) => new Promise((resolve) => {
+      Module.FS.mkdirTree('/save/config/kestro-blast');
+      Module.FS.writeFile('/save/config/kestro-blast/settings.ini', `render_scale = ${scale}\n`);
+      Module.FS.syncfs(false, resolve);
+    }), process.env.RENDER_SCALE);
+    await page.reload();
+    await title();
+  }
   const key = async (k, ms) => {
     await page.keyboard.down(k);
     await page.waitForTimeout(ms);
@@ -64,10 +75,11 @@ async function realTime(browser, base, size) {
       ++runs;
     }
   }
+  const canvas = await page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`);
   const s = draws.slice(first);
   const mean = s.reduce((a, b) => a + b, 0) / s.length;
   const sorted = [...s].sort((a, b) => a - b);
-  console.log(`real time at ${size}, ${s.length} s, fire held, ${runs} run(s): ` +
+  console.log(`real time at ${size} (canvas ${canvas}), ${s.length} s, fire held, ${runs} run(s): ` +
               `${mean.toFixed(1)} draws/s on average, slowest second ${sorted[0]}, ` +
               `tenth percentile ${sorted[Math.floor(s.length / 10)]}, ` +
               `seconds under 50: ${s.filter((d) => d < 50).length}, page loads again: ${loads - 1}`);
