@@ -11,9 +11,9 @@
 // WebGL also draws lines 1 pixel wide only: a line draw with a width above 1
 // becomes quads the way GL rasterises a wide aliased line, the segment moved
 // by half the width either side along its minor axis in window pixels. Point
-// sizes are rounded to whole pixels, as the desktop's rasteriser does for
-// aliased points. The game never binds a vertex buffer: every draw reads
-// client arrays.
+// sizes are rounded to whole pixels and each point moved to where an aliased
+// point's square goes, as the desktop's rasteriser draws them. The game never
+// binds a vertex buffer: every draw reads client arrays.
 #include <GL/gl.h>
 
 #include <cmath>
