@@ -669,9 +669,11 @@ test('touch: controls only on a touch screen; translucent over the picture witho
 });
 
 // A minute of a run in real time, firing all along and turning now and
-// then: the page's draws per second (its report lines) are reported, and a
-// mean below 50 fails (the machine is shared: the goal of 58 is measured by
-// the benchmark in README, not held here). The page never reloads itself.
+// then: the page's draws per second (its report lines) are reported; what
+// fails is a stall, the fault this run once showed (seconds of 2-8 draws for
+// half a minute): five seconds in a row under 20 draws, or a mean under 30.
+// The goal of 58 is measured by bench/web_rates.js, not held here: a busy
+// machine slows a healthy page too. The page never reloads itself.
 test('a minute of a run in real time: draws per second', async () => {
   const context = await browser.newContext();
   const { page, log } = await openPage(context, '');
@@ -702,7 +704,10 @@ test('a minute of a run in real time: draws per second', async () => {
   console.log(`# real time at 640x480: ${seconds.length} s, ${mean.toFixed(1)} draws/s on average, ` +
               `${Math.min(...seconds)} in the slowest second`);
   assert.ok(seconds.length >= 58, `only ${seconds.length} report lines in a minute`);
-  assert.ok(mean >= 50, `${mean.toFixed(1)} draws/s`);
+  const stalled = seconds.findIndex((_, i) => i + 5 <= seconds.length &&
+                                     seconds.slice(i, i + 5).every((d) => d < 20));
+  assert.strictEqual(stalled, -1, `a stall from second ${stalled + 1}: ${seconds.join(' ')}`);
+  assert.ok(mean >= 30, `${mean.toFixed(1)} draws/s: ${seconds.join(' ')}`);
   assert.strictEqual(loads, 0, 'the page loaded itself again');
   assert.deepStrictEqual(log.errors, []);
   await context.close();
