@@ -168,6 +168,10 @@ bool optionsScreenOpen() {
     return screen.open;
 }
 
+bool optionsTakeKey(bool special, int code) {
+    return screen.open || opensScreen(special, code);
+}
+
 void openOptionsScreen(Game& game) {
     Screen& s = screen;
     s.open = true;

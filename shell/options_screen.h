@@ -16,6 +16,10 @@ bool optionsScreenOpen();
 void openOptionsScreen(Game& game);
 void closeOptionsScreen(Game& game);
 
+// Whether the screen wants this key: every key while it is open (a rebind
+// takes any), else the keys that open it. The browser page leaves the other
+// unbound keys to the browser.
+bool optionsTakeKey(bool special, int code);
 // The key callbacks' events, before the game sees them. True when the
 // screen took the event: always while open, and the keys that open it or
 // close it (until they are let go).

@@ -140,11 +140,14 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 } // namespace
 
 // Whether a key event with these GLUT codes (-1: not that kind of key) does
-// anything in the game: the page leaves every other key to the browser.
+// anything in the game (an action's, or the options screen's): the page
+// leaves every other key to the browser.
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyUsed(int special, int character) {
     const KeyBindings& bindings = keyBindings();
-    if (special >= 0 && special < 256) return bindings.special[special] != 0;
-    if (character >= 0 && character < 256) return bindings.character[character] != 0;
+    if (special >= 0 && special < 256)
+        return bindings.special[special] != 0 || optionsTakeKey(true, special);
+    if (character >= 0 && character < 256)
+        return bindings.character[character] != 0 || optionsTakeKey(false, character);
     return 0;
 }
 
