@@ -2,8 +2,10 @@
 // right (shot, missiles, hover, zoom, and start/pause), several fingers at
 // once. They hold the buttons of a pad (the page's gamepad source reads
 // them with the real pads), so they do what a pad's do: the stick steers,
-// Start starts a run on the title and pauses one in play. A tap on the
-// picture on the title starts a run as well.
+// Start starts a run on the title and pauses one in play, MISSILE (the
+// pad's west button) opens the OPTIONS screen on the title and in a pause.
+// A tap on the picture on the title starts a run as well; on the OPTIONS
+// screen it chooses the item under the finger.
 // Shown only on a touch screen, or with ?touch=1. Placed outside the
 // picture where the letterbox leaves room for them (a phone held upright,
 // or one much wider than 4:3), translucent over its lower corners otherwise.
@@ -135,6 +137,12 @@ function startTouchControls(canvas) {
     for (var i = 0; i < event.changedTouches.length; ++i) {
       var t = event.changedTouches[i];
       var control = controlAt(t);
+      if (control === 'picture' && Module.calledRun) {
+        // On the OPTIONS screen a finger on the picture taps its items (the
+        // browser makes no click of a touch whose start was taken).
+        var box0 = canvas.getBoundingClientRect();
+        if (Module._kestroTouchTap(t.clientX - box0.left, t.clientY - box0.top)) continue;
+      }
       var f = { control: control, x0: t.clientX, y0: t.clientY };
       if (control === 'stick') {
         // The stick's centre is where the finger came down on it.

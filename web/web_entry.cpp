@@ -151,6 +151,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyUsed(int special, int character) {
     return 0;
 }
 
+// A finger put down on the picture (touch.js), in the canvas's CSS pixels:
+// true when the OPTIONS screen is open and took it as a tap on its items
+// (the finger then presses nothing else).
+extern "C" EMSCRIPTEN_KEEPALIVE int kestroTouchTap(double cssX, double cssY) {
+    if (!theGame || !optionsScreenOpen()) return 0;
+    const double ratio = emscripten_get_device_pixel_ratio();
+    optionsTapAtPixel(*theGame, static_cast<int>(cssX * ratio), static_cast<int>(cssY * ratio));
+    return 1;
+}
+
 // The key word of the next update and the game's state (GameState), for the
 // browser tests' checks of the page's controls.
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyWord() {
@@ -163,6 +173,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kestroTouchPad(int padButtons, double stick
     webPads.touchStick[1] = stickY;
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE int kestroOptionsOpen() {
+    return optionsScreenOpen();
+}
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroGameState() {
     return theGame ? theGame->state : SetUp;
 }

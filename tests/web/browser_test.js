@@ -649,6 +649,33 @@ test('touch: a tap starts a run, the stick steers, buttons fire and pause, sever
   await context.close();
 });
 
+test('touch: MISSILE opens the OPTIONS screen on the title, a tap on an item changes it', async () => {
+  const context = await browser.newContext({ hasTouch: true, viewport: { width: 844, height: 390 } });
+  const { page, log } = await openPage(context, '', { width: 844, height: 390 });
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await waitForTitle(page);
+  const b = await page.locator('#touch .touch-missile').boundingBox();
+  await touch('touchStart', [{ x: b.x + b.width / 2, y: b.y + b.height / 2, id: 1 }]);
+  await page.waitForFunction(() => Module._kestroOptionsOpen() === 1);
+  await touch('touchEnd', []);
+  // The picture is 520 x 390 at x 162; the music volume's row lies 62 of
+  // its 480 lines from the top: a tap there takes it one step, 100 round to 0.
+  await page.evaluate(() => { Module.onFilesSaved = () => console.log('saved files written'); });
+  const written = nextLine(page, /^saved files written$/);
+  await touch('touchStart', [{ x: 422, y: Math.round(62 * 390 / 480), id: 2 }]);
+  await touch('touchEnd', []);
+  await written;
+  const file = '/save/config/kestro-blast/settings.ini';
+  const text = await page.evaluate((f) => Module.FS.readFile(f, { encoding: 'utf8' }), file);
+  assert.match(text, /^music_volume = 0$/m);
+  // The tap chose an item and started no run.
+  assert.strictEqual(await page.evaluate(() => Module._kestroGameState()), GAME.title);
+  assert.strictEqual(await page.evaluate(() => Module._kestroOptionsOpen()), 1);
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
+
 test('touch: controls only on a touch screen; translucent over the picture without room', async () => {
   const plain = await browser.newContext();
   const { page } = await openPage(plain, '');
