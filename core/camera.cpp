@@ -1,6 +1,6 @@
 #include "core/camera.h"
 
-Camera::Camera() : zoom(0.6f), followDistance(550.0f), zoomKeyHeld(false) {}
+Camera::Camera() : zoom(0.6f), followDistance(550.0f), zoomKeyHeld(false), shake{0.0f, 0.0f} {}
 
 void Camera::followPlayer(const Character& player) {
     for (int i = 0; i < 3; ++i) {

@@ -8,6 +8,11 @@ class Camera : public Character {
     float zoom; // the view reaches 640/zoom world units left and right, 480/zoom up and down
     float followDistance; // world units ahead of the player
     bool zoomKeyHeld;
+    // The view shake of the frames drawn after the last update, in world
+    // units: taken once per update (the shell's Game::update), so a frame
+    // drawn twice, skipped or drawn while paused draws no number from the
+    // shared generator.
+    float shake[2];
 
     Camera();
     // The view followDistance ahead of the player, turned with it. The

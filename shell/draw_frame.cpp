@@ -182,9 +182,7 @@ void Game::drawFrame() {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glEnableClientState(GL_VERTEX_ARRAY);
         glRotatef(-camera->heading, 0.0f, 0.0f, 1.0f);
-        float shake[2];
-        camera->computeShake(theGame->player->hitFrames, theGame->player->lastHitPower, shake);
-        glTranslatef(shake[0] - x, shake[1] - y, -z);
+        glTranslatef(camera->shake[0] - x, camera->shake[1] - y, -z);
 
         field->draw();
         if (state != Title) enemies->drawChain(false, true);

@@ -190,4 +190,7 @@ void Game::update() {
         enemies->updateEnemies();
     }
     field->updateWindow(camera->position[0], camera->position[1], camera->position[2]);
+    // Where the frame drawn after this update used to draw its shake: the
+    // run's numbers stay where they were, whatever gets drawn.
+    if (state != SetUp) camera->computeShake(player->hitFrames, player->lastHitPower, camera->shake);
 }

@@ -1,7 +1,7 @@
 // kestro-sim: runs the real game frame by frame without a window, on a
 // headless GL context and a silent sound device (or the real one, in real
 // time), driven by a key script or the built-in pilot. One drawn frame per
-// update, as in a game that keeps up.
+// update, as in a game that keeps up (unless --draw-every says otherwise).
 #include <GL/gl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -78,6 +78,8 @@ const char* const kUsage =
     "                       they would rasterise (much less work for runs that check\n"
     "                       the game, not the picture); no --shot, and no rasteriser\n"
     "                       worker threads unless LP_NUM_THREADS is set\n"
+    "  --draw-every N       draw only the frame after every Nth update (and the --shot\n"
+    "                       frames), as a machine that misses draws; the run is the same\n"
     "  --data DIR           folder for score.dat (default: a fresh temporary one)\n"
     "  --profile            time every update and draw; print the figures at the end\n"
     "  --sound              play the sound on the sound device, one update every 17 ms\n"
@@ -129,6 +131,7 @@ struct Options {
     bool profile = false;
     bool sound = false;
     bool noPixels = false;
+    long drawEvery = 1; // updates per drawn frame
     std::string dataFolder;
     std::map<long, std::string> shots;
     int width = 640; // pixels
@@ -204,6 +207,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.sound = true;
         } else if (a == "--no-pixels") {
             o.noPixels = true;
+        } else if (a == "--draw-every") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.drawEvery = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || o.drawEvery < 1)
+                return error = "--draw-every takes a count from 1", false;
         } else if (a == "--invulnerable") {
             o.invulnerable = true;
         } else if (a == "--size") {
@@ -396,15 +405,17 @@ int main(int argc, char** argv) {
         }
         if (aided) keepPlayerWhole(game);
         ++frame;
-        started = options.profile ? nowMs() : 0;
-        const double startedCpu = options.profile ? threadCpuMs() : 0;
-        game.drawFrame();
-        // A window's buffer swap waits for the frame to be drawn. Without that
-        // wait the software rasteriser queues frames on its worker threads,
-        // whose allocator arenas grew the process from 150 MB to over 1 GB
-        // within three runs.
-        glFinish();
-        if (options.profile) profile.addDraw(nowMs() - started, threadCpuMs() - startedCpu);
+        if (frame % options.drawEvery == 0 || options.shots.count(frame)) {
+            started = options.profile ? nowMs() : 0;
+            const double startedCpu = options.profile ? threadCpuMs() : 0;
+            game.drawFrame();
+            // A window's buffer swap waits for the frame to be drawn. Without
+            // that wait the software rasteriser queues frames on its worker
+            // threads, whose allocator arenas grew the process from 150 MB to
+            // over 1 GB within three runs.
+            glFinish();
+            if (options.profile) profile.addDraw(nowMs() - started, threadCpuMs() - startedCpu);
+        }
         // A paused span leaves no trace: the run after it digests as if
         // it had never paused.
         if (updated) digest.foldFrame(game);

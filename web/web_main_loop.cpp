@@ -33,8 +33,8 @@ void frame() {
     for (int i = 0; i < due; ++i)
         stepGame(*theGame);
     webClock.updates += due;
-    // Drawing takes the view shake's random numbers, so a frame is drawn once
-    // per batch of update slots (paused ones included), never twice for one.
+    // One frame per batch of update slots (paused ones included); drawing
+    // changes nothing of the run, so how many are drawn does not matter.
     if (due > 0) {
         theGame->drawFrame();
         ++webClock.draws;

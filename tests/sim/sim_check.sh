@@ -186,6 +186,53 @@ pause_and_pad_replays)
   [ "$pad" = "$plain" ] || fail "pad run: '$pad', keyboard run: '$plain'"
   echo "ok $plain"
   ;;
+# A run depends on its keys alone: pauses (right after hits, while the view
+# shakes, and elsewhere; later events shifted by each pause's length) and
+# frames the machine did not draw leave every run with its unpaused, fully
+# drawn digest. Rows: script|frames (of the run without pauses)|pauses as
+# frame:length in the unpaused run's frames.
+pauses_and_skipped_draws)
+  rows=(
+    "fight|2400|1455:120 1980:45"
+    "fight|2400|100:30 1460:2 1770:200"
+    "fuel_death|6000|5420:60"
+    "start|900|11:20 450:90"
+  )
+  # with_pauses <script> <pauses>: the script with each pause's P press and
+  # release, every event from a pause's frame on later by the pauses so far.
+  with_pauses() {
+    awk -v pauses="$2" '
+      BEGIN { n = split(pauses, list, " ")
+              for (i = 1; i <= n; i++) { split(list[i], p, ":"); at[i] = p[1]; len[i] = p[2] } }
+      /^[0-9]/ { shift = 0; for (i = 1; i <= n; i++) if ($1 >= at[i]) shift += len[i]
+                 $1 += shift; print; next }
+      END { before = 0
+            for (i = 1; i <= n; i++) {
+              start = at[i] + before; stop = start + len[i]
+              print start " down pause"; print start + 1 " up pause"
+              print stop " down pause"; print stop + 1 " up pause"
+              before += len[i] } }' "$1"
+  }
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name frames pauses <<<"$row"
+    plain=$(run_summary --keys "$here/$name.keys" --frames "$frames" --until title --no-pixels --data "$work/p")
+    paused_frames=$frames
+    for p in $pauses; do paused_frames=$((paused_frames + ${p#*:})); done
+    with_pauses "$here/$name.keys" "$pauses" >"$work/$name-paused.keys"
+    paused=$(run_summary --keys "$work/$name-paused.keys" --frames "$paused_frames" --until title \
+      --no-pixels --data "$work/q")
+    [ "${paused% frames=*}" = "${plain% frames=*}" ] && [ "${paused#* digest=}" = "${plain#* digest=}" ] ||
+      fail "$name paused at $pauses: '$paused', unpaused: '$plain'"
+    echo "ok $name paused at $pauses: $plain"
+  done
+  # Hits at 1450 and after: the view shakes while most frames go undrawn.
+  plain=$(run_summary --keys "$here/fight.keys" --frames 2400 --no-pixels --data "$work/p")
+  for every in 2 7; do
+    s=$(run_summary --keys "$here/fight.keys" --frames 2400 --no-pixels --draw-every $every --data "$work/q")
+    [ "$s" = "$plain" ] || fail "one draw in $every: '$s', every draw: '$plain'"
+    echo "ok one draw in $every: $s"
+  done
+  ;;
 # The pilot flies well enough to clear every wave, but the fortress's guns
 # still shoot it down: these runs take the hit-point aid (--invulnerable).
 pilot_clears_easy) pilot_run easy keep "0 1 2 3 4 5 6 7 8 9 10" 0 --invulnerable ;;
