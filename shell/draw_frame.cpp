@@ -13,6 +13,7 @@
 #include "projectiles/item.h"
 #include "shell/options_screen.h"
 #include "shell/pause.h"
+#include "shell/replay_player.h"
 #include "shell/title_screen.h"
 #include "text/dot_text.h"
 #include "world/field.h"
@@ -282,6 +283,7 @@ void Game::drawFrame() {
         }
 
         drawPauseBanner();
+        drawReplayMark();
         if (state != Title) drawRadar();
         drawOptionsScreen();
     }

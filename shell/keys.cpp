@@ -7,6 +7,7 @@
 #include "shell/input.h"
 #include "shell/options_screen.h"
 #include "shell/pause.h"
+#include "shell/replay_player.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int specialActions(int code) {
 // state says (the library reports it as it was before the event); nor do the
 // hover keys' own.
 void setHovering(Game& game, bool modifierKey, bool hoverKey, bool hoverHeld) {
+    if (replayWatch.watching) return; // the replay holds the hover
     keyboardHovering(game, hoverHeld && !modifierKey && !hoverKey);
 }
 
@@ -44,6 +46,12 @@ void muteKey(Game& game, bool down) {
 }
 
 void press(Game& game, int actions, bool down) {
+    if (replayWatch.watching) {
+        // The replay holds the key word; keys only steer the watching.
+        replayKeyActions(actions, down);
+        if (actions & (1 << ActionMute)) muteKey(game, down);
+        return;
+    }
     if (actions & (1 << ActionPause)) down ? pauseKeyDown() : pauseKeyUp();
     if (actions & (1 << ActionMute)) muteKey(game, down);
     if (down)
@@ -69,9 +77,20 @@ int specialKeyBit(int code) {
     return actionKeyBits(specialActions(code));
 }
 
+// Keys no action is bound to: R on the title watches a kept replay, F
+// while watching changes the speed.
+void replayCharacter(Game& game, int character, bool down) {
+    const int c = character & 0xFF;
+    if (replayWatch.watching && (c == 'f' || c == 'F'))
+        replaySpeedKey(down);
+    else if (down && !replayWatch.watching && game.state == Title && (c == 'r' || c == 'R'))
+        watchNextKeptReplay(game);
+}
+
 void keyDown(Game& game, int character, bool hoverHeld) {
     if (optionsKeyDown(game, false, character)) return;
     const int actions = characterActions(character);
+    if (actions == 0) replayCharacter(game, character, true);
     press(game, actions, true);
     // A direction moved to a character key steers under the SHIFT rule too.
     if (actions & kDirections) setHovering(game, false, actions & (1 << ActionHover), hoverHeld);
@@ -80,6 +99,7 @@ void keyDown(Game& game, int character, bool hoverHeld) {
 void keyUp(Game& game, int character, bool hoverHeld) {
     if (optionsKeyUp(game, false, character)) return;
     const int actions = characterActions(character);
+    if (actions == 0) replayCharacter(game, character, false);
     press(game, actions, false);
     if (actions & kDirections) setHovering(game, false, actions & (1 << ActionHover), hoverHeld);
 }

@@ -6,6 +6,8 @@
 #include "platform/pads/pad_source.h"
 #include "shell/input.h"
 #include "shell/options_screen.h"
+#include "shell/replay_player.h"
+#include "shell/replay_recorder.h"
 #include "text/dot_text.h"
 
 PauseControl pauseControl;
@@ -43,11 +45,18 @@ void pauseForFocusLoss(Game& game) {
 
 namespace {
 
-// The update slot once the key word is made.
-bool stepWithKeys(Game& game, bool startPressed) {
+// The update slot once the key word is made; padBefore: the pads' buttons
+// at the last slot.
+bool stepWithKeys(Game& game, bool startPressed, int padBefore) {
     const bool keyPressed = pauseControl.presses > 0;
     pauseControl.presses = 0;
     pauseControl.keyReleased = false;
+    startPendingReplay(game);
+    // The pad's west button does nothing on the title: there it watches.
+    if (!replayWatch.watching && game.state == Title && (input.padButtons & PAD_WEST) &&
+        !(padBefore & PAD_WEST))
+        watchNextKeptReplay(game);
+    if (replayWatch.watching) return stepReplay(game, startPressed || keyPressed, padBefore);
     // Start on the title is SPACE (the key word has it); here only in a run.
     if ((startPressed || keyPressed) && game.state == Playing)
         setPaused(game, !pauseControl.paused);
@@ -56,7 +65,13 @@ bool stepWithKeys(Game& game, bool startPressed) {
 
     const Player* player = game.player;
     const int hpBefore = player->hp;
+    const int stateBefore = game.state;
+    const bool aided = replayRecorder.keptWhole;
+    if (aided) keepPlayerWhole(game);
+    recordBeforeUpdate(game);
     game.update();
+    if (aided) keepPlayerWhole(game);
+    recordAfterUpdate(game, stateBefore);
     rumbleForHit(game, player, hpBefore);
     return true;
 }
@@ -70,7 +85,7 @@ bool stepGame(Game& game) {
     if (optionsUpdateSlot(game, padBefore, input.padButtons)) return false;
     const bool startPressed = (input.padButtons & PAD_START) && !(padBefore & PAD_START);
     addKeyTaps(game);
-    const bool updated = stepWithKeys(game, startPressed);
+    const bool updated = stepWithKeys(game, startPressed, padBefore);
     removeKeyTaps(game);
     return updated;
 }

@@ -12,6 +12,7 @@
 #include "platform/files/data_path.h"
 #include "platform/files/folder_lock.h"
 #include "platform/files/save_notice.h"
+#include "shell/replay_player.h"
 
 // score.dat: the four best scores as little-endian 32-bit signed integers,
 // 16 bytes, no header.
@@ -70,6 +71,7 @@ void Game::loadScores() {
 // again, so the other copy's record comes back in the same save
 // (mergeIntoFile).
 void Game::saveScores() {
+    if (replayWatch.watching) return; // a replay's run is no score
     static SaveNotice notice("the best scores");
     const int slot = scoreSlot(difficulty, allyLost);
     if (score > bestScores[slot]) bestScores[slot] = score;

@@ -19,6 +19,7 @@
 #include "core/display.h"
 #include "core/game.h"
 #include "machines/player.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/data_path.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/gl/headless_gl.h"
@@ -33,7 +34,10 @@
 #include "shell/keys.h"
 #include "shell/options_screen.h"
 #include "shell/pause.h"
-#include "tools/kestro-sim/digest.h"
+#include "shell/replay_files.h"
+#include "shell/replay_player.h"
+#include "shell/replay_recorder.h"
+#include "shell/world_digest.h"
 #include "tools/kestro-sim/key_driver.h"
 #include "tools/kestro-sim/key_script.h"
 #include "tools/kestro-sim/pilot.h"
@@ -85,6 +89,11 @@ const char* const kUsage =
     "  --sound              play the sound on the sound device, one update every 17 ms\n"
     "                       of real time (e.g. to capture it through OpenAL's wave\n"
     "                       writer); the world runs exactly as without it\n"
+    "  --record FILE        write the session as a replay: from the update that starts\n"
+    "                       the first run (or from the title when none starts) to the end\n"
+    "  --replay FILE        play a replay instead of keys or the pilot, as recorded,\n"
+    "                       and print the summary; status 1 when its digest is not the\n"
+    "                       file's, 2 when the file cannot be played\n"
     "  --help               this text\n";
 
 const char* stateName(int state) {
@@ -133,6 +142,8 @@ struct Options {
     bool noPixels = false;
     long drawEvery = 1; // updates per drawn frame
     std::string dataFolder;
+    std::string recordFile;
+    std::string replayFile;
     std::map<long, std::string> shots;
     int width = 640; // pixels
     int height = 480;
@@ -227,6 +238,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 o.offscreenFactor = v[0] - '0';
             else
                 return error = "--render-scale takes native, 1, 2 or 3", false;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return false;
+        } else if (a == "--replay") {
+            if (!value(o.replayFile)) return false;
         } else if (a == "--data") {
             if (!value(o.dataFolder)) return false;
         } else if (a == "--shot") {
@@ -244,6 +259,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.pilot >= 0 && !o.keysFile.empty())
         return error = "--keys and --pilot exclude each other", false;
+    if (!o.replayFile.empty() && (o.pilot >= 0 || !o.keysFile.empty() || !o.recordFile.empty()))
+        return error = "--replay plays its own keys: no --keys, --pilot or --record", false;
+    // The file says whether the aid was on, for the whole session.
+    if (!o.recordFile.empty() && o.pilot == kPilotCycle)
+        return error = "--record takes one kind of run: not --pilot cycle", false;
     if (o.noPixels && !o.shots.empty()) return error = "--shot needs pixels: no --no-pixels", false;
     if (o.games > 0 && !o.framesGiven) o.frames = 20000 * o.games;
     return true;
@@ -253,14 +273,6 @@ std::string makeTempFolder() {
     char pattern[] = "/tmp/kestro-sim-XXXXXX";
     const char* made = mkdtemp(pattern);
     return made ? std::string(made) + "/" : std::string();
-}
-
-void keepPlayerWhole(Game& game) {
-    Player* p = game.player;
-    if (!p || p->wrecked) return;
-    p->hp = p->maxHp;
-    p->fuel = p->maxFuel;
-    p->fuelTarget = p->maxFuel;
 }
 
 // One line per run back at the title, so that memory growth from run to run
@@ -378,12 +390,28 @@ int main(int argc, char** argv) {
     long frame = 0;
     bool shotFailed = false;
     bool runStarted = false;
-    while (frame < options.frames) {
+    if (!options.recordFile.empty()) {
+        replayRecorder.session = true;
+    }
+    // A replay starts on the title after the set-up update and plays every
+    // update it holds, with the aid if the file says so.
+    const bool replaying = !options.replayFile.empty();
+    bool replayStarted = false;
+    while (replaying ? !replayStarted || replayWatch.watching : frame < options.frames) {
+        if (replaying && !replayStarted && game.state == Title) {
+            if (!startReplay(game, options.replayFile, "", true)) return 2;
+            replayStarted = true;
+            digest.value = replayWatch.header.startDigest;
+            frame = replayWatch.header.leadUpdates;
+            options.invulnerable = (replayWatch.header.playSettings & kReplayKeptWhole) != 0;
+            continue;
+        }
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
             keys.send(game, events[nextEvent].key, events[nextEvent].down);
         if (options.pilot >= 0) keys.reach(game, pilot.decide(game));
 
-        if (aided) keepPlayerWhole(game);
+        // The aid works inside the update slot, where a replay repeats it.
+        replayRecorder.keptWhole = aided;
         if (options.sound) {
             // As the game's frame loop: at most 16 ms of lateness is carried.
             const double now = nowMs();
@@ -403,7 +431,6 @@ int main(int argc, char** argv) {
             else
                 profile.addUpdate(ms, game.stagePhase, game.state);
         }
-        if (aided) keepPlayerWhole(game);
         ++frame;
         if (frame % options.drawEvery == 0 || options.shots.count(frame)) {
             started = options.profile ? nowMs() : 0;
@@ -446,6 +473,36 @@ int main(int argc, char** argv) {
             break;
     }
 
+    int status = shotFailed ? 1 : 0;
+    if (replaying && (replayWatch.watching || digest.value != replayWatch.header.finalDigest)) {
+        std::fprintf(stderr,
+                     "kestro-sim: replay %s: %s: digest %016" PRIx64 ", the file says %016" PRIx64
+                     " (score %d, the file says %d)\n",
+                     options.replayFile.c_str(),
+                     replayWatch.watching ? "stopped before its last update"
+                                          : "the run came out differently",
+                     digest.value, replayWatch.header.finalDigest, game.score,
+                     replayWatch.header.score);
+        status = 1;
+    }
+    if (!options.recordFile.empty()) {
+        std::string file, why;
+        ReplayHeader header;
+        if (!sessionReplay(game, file, header, why) ||
+            !replaceFileAtomically(options.recordFile, file)) {
+            std::fprintf(stderr, "kestro-sim: cannot record %s: %s\n", options.recordFile.c_str(),
+                         why.empty() ? "it cannot be written" : why.c_str());
+            status = 2;
+        } else if (header.finalDigest != digest.value) {
+            std::fprintf(stderr, "kestro-sim: %s: the recorded digest is not the run's\n",
+                         options.recordFile.c_str());
+            status = 1;
+        } else {
+            std::fprintf(stderr, "kestro-sim: recorded %s: %u updates from update %u, %u bytes\n",
+                         options.recordFile.c_str(), header.updates, header.leadUpdates,
+                         static_cast<unsigned>(file.size()));
+        }
+    }
     std::printf("summary state=%s phase=%d difficulty=%d allyLost=%d score=%d frames=%ld "
                 "digest=%016" PRIx64 "%s\n",
                 stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
@@ -454,5 +511,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     delete theGame;
     theGame = nullptr;
-    return shotFailed ? 1 : 0;
+    return status;
 }

@@ -24,7 +24,7 @@
 #include "platform/window/headless_window_system.h"
 #include "shell/input.h"
 #include "shell/pause.h"
-#include "tools/kestro-sim/digest.h"
+#include "shell/world_digest.h"
 #include "tools/kestro-sim/key_driver.h"
 #include "tools/kestro-sim/key_script.h"
 #include "tools/kestro-sim/pilot.h"

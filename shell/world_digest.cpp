@@ -1,4 +1,4 @@
-#include "tools/kestro-sim/digest.h"
+#include "shell/world_digest.h"
 
 #include <cstring>
 #include <initializer_list>
