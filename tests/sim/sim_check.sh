@@ -233,6 +233,130 @@ pauses_and_skipped_draws)
     echo "ok one draw in $every: $s"
   done
   ;;
+# A replay recorded from each golden run plays back to the golden summary
+# line, digest included; so does the run kept beside score.dat.
+replays_of_golden_runs)
+  for row in "${golden[@]}"; do
+    IFS='|' read -r name args expected <<<"$row"
+    mkdir -p "$work/$name"
+    s=$(run_summary $args --no-pixels --record "$work/$name.replay" --data "$work/$name")
+    [ "$s" = "$expected" ] || fail "$name recording: got '$s', expected '$expected'"
+    s=$(run_summary --replay "$work/$name.replay" --no-pixels --data "$work/$name-watch")
+    [ "$s" = "$expected" ] || fail "$name replayed: got '$s', expected '$expected'"
+    echo "ok $name: $(stat -c %s "$work/$name.replay") bytes"
+  done
+  # fuel_death's run ends on its result screen: it is kept, and its own
+  # replay (from the update that started it) ends as the run did.
+  IFS='|' read -r name args expected <<<"${golden[3]}"
+  kept=$(run_summary --replay "$work/fuel_death/last-run.replay" --no-pixels --data "$work/k") ||
+    fail "the kept run does not play back"
+  [ "${kept% frames=*}" = "${expected% frames=*}" ] || fail "kept run: '$kept', run: '$expected'"
+  ls "$work"/*-watch | grep -q replay && fail "watching a replay kept one"
+  echo "ok kept run: $kept"
+  ;;
+# The pilot's clears, recorded and replayed, and the run the game kept.
+replays_of_pilot_clears)
+  for d in normal easy; do
+    mkdir -p "$work/$d"
+    s=$(run_summary --pilot $d --invulnerable --until title --no-pixels --record "$work/$d.replay" \
+      --data "$work/$d")
+    grep -q ' state=Title ' <<<"$s" || fail "the $d pilot did not finish its run: $s"
+    r=$(run_summary --replay "$work/$d.replay" --no-pixels --data "$work/$d-watch")
+    [ "$r" = "$s" ] || fail "$d replayed: '$r', recorded: '$s'"
+    k=$(run_summary --replay "$work/$d/best-$d.replay" --no-pixels --data "$work/$d-watch")
+    [ "$(field score "$k")" = "$(field score "$s")" ] || fail "$d kept best: '$k', run: '$s'"
+    echo "ok $d: $s; kept $(stat -c %s "$work/$d/best-$d.replay") bytes"
+  done
+  ;;
+# Three EASY runs into one folder: shot down, cleared (a new best), shot
+# down again (not one): the best file holds the clear, the last-run file the
+# third run.
+replay_keeping)
+  data="$work/data"
+  mkdir -p "$data"
+  score_of() { od -An -t d4 -j 64 -N 4 "$1" | tr -d ' '; }
+  digest_of() { od -An -t x8 -j 80 -N 8 "$1" | tr -d ' '; }
+  declare -a scores
+  n=0
+  for aid in "" --invulnerable ""; do
+    n=$((n + 1))
+    s=$(run_summary --pilot easy $aid --until title --no-pixels --data "$data")
+    scores[$n]=$(field score "$s")
+    [ "$(score_of "$data/last-run.replay")" = "${scores[$n]}" ] || fail "run $n: last-run.replay holds $(score_of "$data/last-run.replay"), the run scored ${scores[$n]}"
+    [ $n = 2 ] && { cp "$data/last-run.replay" "$work/second.replay"; }
+    echo "run $n$aid: $s"
+  done
+  [ "${scores[2]}" -gt "${scores[1]}" ] && [ "${scores[3]}" -lt "${scores[2]}" ] ||
+    fail "the runs scored ${scores[*]}: the second must be the best"
+  cmp -s "$data/best-easy.replay" "$work/second.replay" || fail "best-easy.replay is not the second run"
+  [ "$(digest_of "$data/last-run.replay")" != "$(digest_of "$data/best-easy.replay")" ] ||
+    fail "the last run's file is the best one"
+  left=$(ls "$data" | grep replay | tr '\n' ' ')
+  [ "$left" = "best-easy.replay last-run.replay " ] || fail "the folder holds: $left"
+  r=$(run_summary --replay "$data/best-easy.replay" --no-pixels --data "$work/w")
+  [ "$(field score "$r")" = "${scores[2]}" ] || fail "the best replay scored: $r"
+  echo "ok best ${scores[2]}, last ${scores[3]}"
+  ;;
+# Runs abandoned with ESC are saved nowhere: only the last-run file, of the
+# third run.
+replay_abandoned_run)
+  mkdir -p "$work/data"
+  run_summary --keys "$here/restarts.keys" --frames 1500 --no-pixels --data "$work/data" >/dev/null ||
+    fail "kestro-sim failed"
+  left=$(ls "$work/data" | grep replay | tr '\n' ' ')
+  [ "$left" = "last-run.replay " ] || fail "the folder holds: $left"
+  [ "$(od -An -t d4 -j 68 -N 4 "$work/data/last-run.replay" | tr -d ' ')" = -1 ] ||
+    fail "an abandoned run has a score slot"
+  r=$(run_summary --replay "$work/data/last-run.replay" --no-pixels --data "$work/w") ||
+    fail "the last run does not play back"
+  echo "ok $r"
+  ;;
+# Files the runner (and the game) refuse: one line naming the file and the
+# fault, status 2; a file whose keys were changed plays to another digest:
+# status 1 and a line saying so.
+replay_bad_files)
+  mkdir -p "$work/d"
+  run_summary --keys "$here/fight.keys" --frames 300 --no-pixels --record "$work/good.replay" \
+    --data "$work/d" >/dev/null || fail "cannot record"
+  size=$(stat -c %s "$work/good.replay")
+  # poke FILE OFFSET HEX-BYTES
+  poke() { printf "$(sed 's/\(..\)/\\x\1/g' <<<"$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+  bad() { cp "$work/good.replay" "$work/$1.replay"; }
+  bad truncated; head -c 50 "$work/good.replay" >"$work/truncated.replay"
+  bad magic; poke "$work/magic.replay" 0 4b4250
+  bad future; poke "$work/future.replay" 4 02
+  bad length; head -c $((size - 1)) "$work/good.replay" >"$work/length.replay"
+  bad keybit; poke "$work/keybit.replay" 89 08
+  bad version; poke "$work/version.replay" 8 39392e39
+  printf 'not a replay at all\n' >"$work/text.replay"
+  rows=(
+    "truncated|truncated: 50 bytes, a replay's header alone is 88"
+    "magic|not a replay"
+    "future|format version 2, newer than the version 1 this game reads"
+    "length|bytes of key words, the file holds"
+    "keybit|a key word with bits no action has (0x08"
+    "version|recorded by version 99.9"
+    "text|not a replay"
+  )
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name message <<<"$row"
+    err=$("$sim" --replay "$work/$name.replay" --no-pixels --data "$work/d" 2>&1 >/dev/null)
+    status=$?
+    [ $status = 2 ] || fail "$name: status $status, expected 2"
+    line=$(grep -F "$work/$name.replay" <<<"$err")
+    [ "$(wc -l <<<"$line")" = 1 ] && grep -qF "$message" <<<"$line" ||
+      fail "$name: expected one line naming the file with '$message', got: $err"
+    echo "ok $name: $line"
+  done
+  # UP held for the nine updates after the start where no key was: the run
+  # flies elsewhere.
+  cp "$work/good.replay" "$work/changed.replay"
+  poke "$work/changed.replay" 91 02
+  err=$("$sim" --replay "$work/changed.replay" --no-pixels --data "$work/d" 2>&1 >/dev/null)
+  [ $? = 1 ] || fail "a changed replay must end with status 1: $err"
+  grep -q "changed.replay: the run came out differently" <<<"$err" || fail "no message: $err"
+  echo "ok changed keys: $(grep 'came out' <<<"$err")"
+  ;;
 # The pilot flies well enough to clear every wave, but the fortress's guns
 # still shoot it down: these runs take the hit-point aid (--invulnerable).
 pilot_clears_easy) pilot_run easy keep "0 1 2 3 4 5 6 7 8 9 10" 0 --invulnerable ;;
