@@ -1,5 +1,6 @@
 #include "shell/replay_format.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -59,9 +60,12 @@ std::size_t readRun(const unsigned char* data, std::size_t size, std::size_t at,
     return 0;
 }
 
-template <typename... Args> bool say(std::string& fault, const char* format, Args... args) {
+__attribute__((format(printf, 2, 3))) bool say(std::string& fault, const char* format, ...) {
     char line[200];
-    std::snprintf(line, sizeof line, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
     fault = line;
     return false;
 }

@@ -3,15 +3,18 @@
 // out of place, corrupted pages). Every byte is computed here, so every build
 // writes the same seeds.
 //
-// usage: make-fuzz-seeds <folder>   (fills <folder>/wave, /scores, /music)
+// usage: make-fuzz-seeds <folder>   (fills <folder>/wave, /scores, /music, /replay)
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kestro_version.h"
+#include "shell/replay_format.h"
 #include "tools/ogg_writer.h"
 
 namespace {
@@ -246,6 +249,43 @@ bool writeMusic(const std::string& folder) {
 
 } // namespace
 
+// Replays: a short run, one with long runs of a word (counts of two and
+// three bytes), the aid's flag, and a file cut in its key words.
+bool writeReplays(const std::string& folder) {
+    bool ok = true;
+    const std::vector<std::vector<std::pair<unsigned, uint32_t>>> runs = {
+        {{256, 1}, {0, 9}, {4, 14}, {16, 160}, {2 | 16 | kReplayHoverBit, 20000}},
+        {{256, 1}, {512, 1}},
+    };
+    int n = 0;
+    for (const auto& list : runs) {
+        for (uint32_t settings : {0u, kReplayKeptWhole}) {
+            unsigned char coded[256];
+            ReplayEncoder encoder;
+            encoder.start(coded, sizeof coded);
+            for (const auto& [word, count] : list)
+                for (uint32_t i = 0; i < count; ++i)
+                    encoder.add(word);
+            encoder.finish();
+            ReplayHeader h;
+            std::snprintf(h.gameVersion, sizeof h.gameVersion, "%s", KESTRO_VERSION);
+            h.playSettings = settings;
+            h.startFlags = kReplayStartsRun;
+            h.updates = encoder.updates;
+            h.score = 1130;
+            h.slot = 2;
+            h.dataBytes = static_cast<uint32_t>(encoder.used);
+            Bytes bytes(kReplayHeaderBytes);
+            writeReplayHeader(h, bytes.data());
+            bytes.insert(bytes.end(), coded, coded + encoder.used);
+            ok = writeFile(folder + "/replay" + std::to_string(n++) + ".replay", bytes) && ok;
+            bytes.resize(bytes.size() - 2);
+            ok = writeFile(folder + "/cut" + std::to_string(n++) + ".replay", bytes) && ok;
+        }
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-fuzz-seeds <folder>\n");
@@ -254,11 +294,12 @@ int main(int argc, char** argv) {
     const std::string root = argv[1];
     mkdir(root.c_str(), 0755);
     bool ok = true;
-    for (const char* sub : {"wave", "scores", "music"})
+    for (const char* sub : {"wave", "scores", "music", "replay"})
         mkdir((root + "/" + sub).c_str(), 0755);
     ok = writeWaves(root + "/wave") && ok;
     ok = writeScores(root + "/scores") && ok;
     ok = writeMusic(root + "/music") && ok;
+    ok = writeReplays(root + "/replay") && ok;
     if (!ok) std::fprintf(stderr, "make-fuzz-seeds: cannot write the seeds in %s\n", argv[1]);
     return ok ? 0 : 1;
 }
