@@ -4,6 +4,7 @@
 #include "desktop/glut_entry.h"
 #include "platform/files/standard_descriptors.h"
 #include "shell/options.h"
+#include "shell/replay_player.h"
 
 int main(int argc, char** argv) {
     openClosedStandardDescriptors();
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
         std::fputs(line.error.c_str(), stderr);
         return line.exitStatus;
     }
+    setStartupReplay(line.options.replayFile);
     return runGlutGame(line.options);
 }

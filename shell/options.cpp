@@ -13,6 +13,7 @@ constexpr const char* kUsage =
     "\n"
     "  --fullscreen    start in fullscreen\n"
     "  --window WxH    start in a window of W x H pixels (320x240 to 7680x4320)\n"
+    "  --replay FILE   watch the replay in FILE, then go on to the title\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -56,6 +57,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (!parseWindowSize(size, line.options.windowWidth, line.options.windowHeight))
                 return mistake("bad window size '" + std::string(size) +
                                "' (WxH from 320x240 to 7680x4320)");
+        } else if (arg == "--replay") {
+            if (i + 1 >= argc) return mistake("--replay needs a replay file");
+            line.options.replayFile = argv[++i];
         } else {
             return mistake("unknown option '" + std::string(arg) + "'");
         }

@@ -8,6 +8,7 @@ struct LaunchOptions {
     bool fullscreen = false; // --fullscreen
     int windowWidth = 0;     // --window WxH, pixels; 0 = the settings' size
     int windowHeight = 0;
+    std::string replayFile; // --replay FILE: watched once the title is up
 };
 
 struct CommandLine {

@@ -18,12 +18,14 @@ TEST(CommandLine, OptionsThatStartTheGame) {
         std::vector<const char*> args;
         bool fullscreen;
         int width, height;
+        const char* replay = "";
     };
     const Case cases[] = {
         {{}, false, 0, 0},
         {{"--fullscreen"}, true, 0, 0},
         {{"--window", "1280x960"}, false, 1280, 960},
         {{"--window=320x240", "--fullscreen"}, true, 320, 240},
+        {{"--replay", "run.replay", "--fullscreen"}, true, 0, 0, "run.replay"},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.args);
@@ -31,6 +33,7 @@ TEST(CommandLine, OptionsThatStartTheGame) {
         EXPECT_EQ(line.options.fullscreen, c.fullscreen);
         EXPECT_EQ(line.options.windowWidth, c.width);
         EXPECT_EQ(line.options.windowHeight, c.height);
+        EXPECT_EQ(line.options.replayFile, c.replay);
         EXPECT_TRUE(line.output.empty());
         EXPECT_TRUE(line.error.empty());
     }
@@ -52,7 +55,8 @@ TEST(CommandLine, HelpAndVersionPrintAndLeaveWithZero) {
 
 TEST(CommandLine, MistakesPrintUsageOnStandardErrorAndLeaveWithTwo) {
     const std::vector<std::vector<const char*>> cases = {
-        {"--bogus"}, {"-f"}, {"--window"}, {"--window", "huge"}, {"--window=100x100"}, {"extra"},
+        {"--bogus"},          {"-f"},    {"--window"}, {"--window", "huge"},
+        {"--window=100x100"}, {"extra"}, {"--replay"},
     };
     for (const auto& args : cases) {
         const CommandLine line = parse(args);
