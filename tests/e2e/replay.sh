@@ -37,11 +37,6 @@ launch() {
     e2e_wait_title
     xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
 }
-quit() {
-    e2e_key Escape
-    e2e_wait_exit
-    [ "$status" = 0 ] || fail "the game left with status $status"
-}
 header_int() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 header_digest() { od -An -t x8 -j 80 -N 8 "$1" | tr -d ' '; }
 
@@ -82,12 +77,12 @@ grep -q "replay $kept: played to its end, $updates updates, .* as recorded" "$wo
 cmp -s "$dir/score.dat" "$work/score-before.dat" || fail "watching changed score.dat"
 [ "$(ls "$dir" | grep -c replay)" = 1 ] || fail "watching kept a replay: $(ls "$dir")"
 e2e_wait_reports $(($(grep -c '' "$work/out") + 1)) || fail "the game stopped after the replay"
-quit
+e2e_quit "after watching"
 
 # --replay FILE at the start, then the title.
 launch --replay "$kept"
 wait_err "replay $kept: played to its end, .* as recorded" 60
-quit
+e2e_quit "after --replay"
 
 # A bad file: one line naming it and the fault; the title goes on.
 head -c 40 "$kept" >"$work/cut.replay"
@@ -95,5 +90,5 @@ launch --replay "$work/cut.replay"
 wait_err "replay $work/cut.replay: truncated: 40 bytes" 30
 [ "$(grep -c replay "$work/err")" = 1 ] || fail "more than one line: $(cat "$work/err")"
 e2e_wait_reports $(($(grep -c '' "$work/out") + 2)) || fail "the game did not stay on its title"
-quit
+e2e_quit "after a bad file"
 echo "ok: $updates updates kept, replayed by the runner and watched as recorded"
