@@ -1,0 +1,173 @@
+// Watching a kept replay from the title through the update slot: the run
+// comes back exactly, the watch keys steer it, nothing is saved, and a bad
+// file leaves the title as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "machines/player.h"
+#include "platform/pads/pad_source.h"
+#include "platform/sound/wave_out.h"
+#include "shell/input.h"
+#include "shell/keys.h"
+#include "shell/pause.h"
+#include "shell/replay_files.h"
+#include "shell/replay_player.h"
+#include "shell/replay_recorder.h"
+#include "shell/world_digest.h"
+#include "support/test_game.h"
+
+namespace {
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ReplayPlayer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetInput();
+        resetPause();
+        resetReplayWatch();
+        resetReplayRecorder();
+        setWaveBackend(&silentWaveBackend());
+        setPadSource(&pad);
+        stepGame(game()); // set-up, then the title
+    }
+    void TearDown() override {
+        resetInput();
+        resetPause();
+        resetReplayWatch();
+        resetReplayRecorder();
+        setWaveBackend(nullptr);
+    }
+    Game& game() { return *t.game; }
+    void tap(int character) {
+        keyDown(game(), character, false);
+        keyUp(game(), character, false);
+    }
+    // A run on the keys: started, steered and shooting, hovering a while,
+    // left with ESC; returns the world digest of its updates.
+    uint64_t playAndLeaveRun() {
+        WorldDigest digest;
+        auto step = [&] {
+            if (stepGame(game())) digest.foldFrame(game());
+        };
+        keyDown(game(), ' ', false);
+        step();
+        keyUp(game(), ' ', false);
+        EXPECT_EQ(game().state, Playing);
+        keyDown(game(), 'z', false);
+        specialDown(game(), 101 /* up */, false);
+        for (int i = 0; i < 150; ++i)
+            step();
+        specialDown(game(), 100 /* left */, true); // with SHIFT: hover
+        for (int i = 0; i < 60; ++i)
+            step();
+        specialUp(game(), 100, false);
+        keyDown(game(), 27, false);
+        step();
+        keyUp(game(), 27, false);
+        EXPECT_EQ(game().state, Title);
+        keyUp(game(), 'z', false);
+        specialUp(game(), 101, false);
+        return digest.value;
+    }
+
+    TestGame t;
+    HeldPadSource pad;
+};
+
+TEST_F(ReplayPlayer, RWatchesTheKeptRunWithPauseAndSpeedAndSavesNothing) {
+    const uint64_t runDigest = playAndLeaveRun();
+    const std::string kept = keptReplayPath(kLastRunReplay);
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    const std::string keptBytes = contents(kept);
+    const std::string scores = contents(t.folder + "score.dat");
+
+    tap('r');
+    ASSERT_TRUE(replayWatch.watching);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(stepGame(game()));
+    EXPECT_EQ(game().playFrames, 39); // the first update started the run
+
+    tap('p'); // paused: nothing moves
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(stepGame(game()));
+    EXPECT_EQ(game().playFrames, 39);
+    tap('p');
+    stepGame(game());
+    EXPECT_EQ(game().playFrames, 40);
+
+    tap('f'); // x2
+    stepGame(game());
+    EXPECT_EQ(game().playFrames, 42);
+    tap('f'); // x4
+    stepGame(game());
+    EXPECT_EQ(game().playFrames, 46);
+    tap('f'); // back to x1
+    stepGame(game());
+    EXPECT_EQ(game().playFrames, 47);
+
+    // Keys of the game do nothing to the run while it plays.
+    keyDown(game(), 'x', false);
+    for (int i = 0; i < 400 && replayWatch.watching; ++i)
+        stepGame(game());
+    keyUp(game(), 'x', false);
+    EXPECT_FALSE(replayWatch.watching);
+    EXPECT_EQ(replayWatch.ended, ReplayEnd::Matched) << replayWatch.lastMessage;
+    EXPECT_EQ(replayWatch.digest, runDigest);
+    EXPECT_EQ(game().state, Title);
+    EXPECT_EQ(game().keys, 0);
+    EXPECT_EQ(contents(kept), keptBytes);
+    EXPECT_EQ(contents(t.folder + "score.dat"), scores);
+    for (int which = 0; which < kLastRunReplay; ++which)
+        EXPECT_FALSE(std::filesystem::exists(keptReplayPath(which))) << which;
+}
+
+TEST_F(ReplayPlayer, EscLeavesToTheTitleWithNoKeyHeld) {
+    playAndLeaveRun();
+    tap('r');
+    ASSERT_TRUE(replayWatch.watching);
+    for (int i = 0; i < 100; ++i)
+        stepGame(game());
+    ASSERT_EQ(game().state, Playing);
+    keyDown(game(), 27, false);
+    EXPECT_FALSE(stepGame(game()));
+    keyUp(game(), 27, false);
+    EXPECT_FALSE(replayWatch.watching);
+    EXPECT_EQ(replayWatch.ended, ReplayEnd::Left);
+    EXPECT_EQ(game().state, Title);
+    EXPECT_EQ(game().keys, 0);
+    EXPECT_FALSE(game().player->hovering);
+    // The title is the game's own again: SPACE starts a run.
+    keyDown(game(), ' ', false);
+    stepGame(game());
+    EXPECT_EQ(game().state, Playing);
+}
+
+TEST_F(ReplayPlayer, ABadFileOrNoneLeavesTheTitleAsItWas) {
+    tap('r');
+    EXPECT_FALSE(replayWatch.watching);
+    EXPECT_NE(replayWatch.lastMessage.find("no replay kept yet"), std::string::npos)
+        << replayWatch.lastMessage;
+
+    const std::string bad = t.folder + "last-run.replay";
+    std::ofstream(bad) << "KBRP";
+    const XorShift128 before = sharedRandom;
+    const int stateFrames = game().stateFrames;
+    tap('r');
+    EXPECT_FALSE(replayWatch.watching);
+    EXPECT_EQ(replayWatch.lastMessage,
+              "replay " + bad + ": truncated: 4 bytes, a replay's header alone is 88");
+    EXPECT_EQ(game().state, Title);
+    EXPECT_EQ(game().stateFrames, stateFrames);
+    EXPECT_EQ(sharedRandom.x, before.x);
+    EXPECT_EQ(sharedRandom.w, before.w);
+}
+
+} // namespace
