@@ -30,6 +30,7 @@ struct Settings {
     int effectsVolume = 100;      // percent
     bool rumble = true;           // a short rumble on the pads when the player is hit
     bool pauseOnFocusLoss = true; // the window losing the focus pauses a run
+    bool attractDemo = false;     // the title plays the best replay after 30 s without a key
     KeyLists keys;                // [keys]: the keys of each action
     // How the picture is drawn: kRenderScaleAuto, kRenderScaleNative (at the
     // window's resolution) or 1..3 (an offscreen N x 640 x 480 picture).

@@ -62,6 +62,12 @@ bool readPauseOnFocusLoss(Settings& s, std::string_view v) {
 std::string writePauseOnFocusLoss(const Settings& s) {
     return yesNo(s.pauseOnFocusLoss);
 }
+bool readAttractDemo(Settings& s, std::string_view v) {
+    return parseYesNo(v, s.attractDemo);
+}
+std::string writeAttractDemo(const Settings& s) {
+    return yesNo(s.attractDemo);
+}
 template <KeyAction A> bool readKeys(Settings& s, std::string_view v) {
     if (!validKeyList(v)) return false;
     s.keys.list[A] = std::string(v);
@@ -111,6 +117,10 @@ const std::array keys = {
     SettingKey{"", "pause_on_focus_loss",
                "Pause a run when the window loses the focus (P or the pad's Start resumes).",
                "yes or no", readPauseOnFocusLoss, writePauseOnFocusLoss},
+    SettingKey{"", "attract_demo",
+               "After 30 s on the title without a key, play the best kept replay (any key "
+               "returns).",
+               "yes or no", readAttractDemo, writeAttractDemo},
     SettingKey{"", "music_volume", "Music volume in percent, 0 to 100 (M mutes all sound).",
                "a whole number from 0 to 100", readMusicVolume, writeMusicVolume},
     SettingKey{"", "effects_volume", "Sound effects volume in percent, 0 to 100.",

@@ -6,6 +6,7 @@
 #include "settings/key_bindings.h"
 #include "settings/settings.h"
 #include "shell/pause.h"
+#include "shell/replay_player.h"
 
 InputSources input;
 bool rumbleOnHit = true;
@@ -47,6 +48,7 @@ void useControlSettings(const Settings& settings) {
     setKeyBindings(bindKeys(settings.keys));
     rumbleOnHit = settings.rumble;
     pauseControl.onFocusLoss = settings.pauseOnFocusLoss;
+    attractDemo = settings.attractDemo;
 }
 
 int padKeyBits(int b, int state) {

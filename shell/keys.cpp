@@ -88,6 +88,7 @@ void replayCharacter(Game& game, int character, bool down) {
 }
 
 void keyDown(Game& game, int character, bool hoverHeld) {
+    if (noteKeyActivity()) return;
     if (optionsKeyDown(game, false, character)) return;
     const int actions = characterActions(character);
     if (actions == 0) replayCharacter(game, character, true);
@@ -105,6 +106,7 @@ void keyUp(Game& game, int character, bool hoverHeld) {
 }
 
 void specialDown(Game& game, int code, bool hoverHeld) {
+    if (noteKeyActivity()) return;
     if (optionsKeyDown(game, true, code)) return;
     const int actions = specialActions(code);
     press(game, actions, true);

@@ -51,11 +51,13 @@ bool stepWithKeys(Game& game, bool startPressed, int padBefore) {
     const bool keyPressed = pauseControl.presses > 0;
     pauseControl.presses = 0;
     pauseControl.keyReleased = false;
+    if (input.padButtons & ~padBefore) noteKeyActivity();
     startPendingReplay(game);
     // The pad's west button does nothing on the title: there it watches.
     if (!replayWatch.watching && game.state == Title && (input.padButtons & PAD_WEST) &&
         !(padBefore & PAD_WEST))
         watchNextKeptReplay(game);
+    if (!replayWatch.watching) tickAttractDemo(game);
     if (replayWatch.watching) return stepReplay(game, startPressed || keyPressed, padBefore);
     // Start on the title is SPACE (the key word has it); here only in a run.
     if ((startPressed || keyPressed) && game.state == Playing)

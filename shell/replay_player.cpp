@@ -19,6 +19,7 @@
 #include "text/dot_text.h"
 
 ReplayWatch replayWatch;
+bool attractDemo = false;
 
 namespace {
 
@@ -28,6 +29,7 @@ WorldDigest digest;
 int lastKept = -1; // the kept replay watched last
 std::string startupPath;
 bool speedKeyHeld = false;
+int titleIdleUpdates = 0;
 // Built when a replay starts, kept until exit.
 DotText* markText = nullptr;
 DotText* speedTexts[3] = {}; // "X2", "X4" (index 1, 2)
@@ -211,9 +213,43 @@ void startPendingReplay(Game& game) {
     startReplay(game, path, "", false);
 }
 
+bool noteKeyActivity() {
+    titleIdleUpdates = 0;
+    if (!replayWatch.watching || !replayWatch.attract) return false;
+    replayWatch.leaveAsked = true;
+    return true;
+}
+
+void tickAttractDemo(Game& game) {
+    if (!attractDemo || game.state != Title) {
+        titleIdleUpdates = 0;
+        return;
+    }
+    if (++titleIdleUpdates < kAttractIdleUpdates) return;
+    titleIdleUpdates = 0;
+    int best = -1;
+    int32_t bestScore = 0;
+    for (int which = 0; which < kLastRunReplay; ++which) {
+        std::size_t size = 0;
+        ReplayHeader header;
+        std::string message;
+        const std::string path = keptReplayPath(which);
+        if (path.empty() || access(path.c_str(), F_OK) != 0) continue;
+        if (loadReplayFile(path, fileBuffer, size, header, message) &&
+            (best < 0 || header.score > bestScore)) {
+            best = which;
+            bestScore = header.score;
+        }
+    }
+    if (best >= 0 && startReplay(game, keptReplayPath(best), keptReplayTitle(best), false))
+        replayWatch.attract = true;
+}
+
 void resetReplayWatch() {
     replayWatch = ReplayWatch{};
     lastKept = -1;
     startupPath.clear();
     speedKeyHeld = false;
+    titleIdleUpdates = 0;
+    attractDemo = false;
 }

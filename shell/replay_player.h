@@ -19,6 +19,7 @@ enum class ReplayEnd { None, Matched, Differed, Left, RunEnded };
 struct ReplayWatch {
     bool watching = false;
     bool freshGame = false;  // the runner's: the game has just been set up
+    bool attract = false;    // the title's attract demo: any key returns
     int speed = 1;           // updates per update slot
     bool leaveAsked = false; // ESC or the pad's Back
     int speedPresses = 0;    // F or the pad's west button since the last slot
@@ -61,5 +62,16 @@ void drawReplayMark();
 void setStartupReplay(const std::string& path);
 // From the update slot: starts it when the game is on its title.
 void startPendingReplay(Game& game);
+
+// The attract_demo setting: after kAttractIdleUpdates title updates without
+// a key or a pad button, the best kept replay (the highest score of the four
+// slots' files) plays as an attract demo, and any key returns to the title.
+inline constexpr int kAttractIdleUpdates = 1800; // 30 s
+extern bool attractDemo;
+// A key or a pad button went down: the title's idle time starts again, and
+// an attract demo ends. True when the key ended one (it does nothing else).
+bool noteKeyActivity();
+// From the update slot on the title, while no replay plays.
+void tickAttractDemo(Game& game);
 
 void resetReplayWatch();

@@ -170,4 +170,37 @@ TEST_F(ReplayPlayer, ABadFileOrNoneLeavesTheTitleAsItWas) {
     EXPECT_EQ(sharedRandom.w, before.w);
 }
 
+// Off by default: the title stays the title. On: 30 s without a key play
+// the best kept replay, and any key returns at once, doing nothing else.
+TEST_F(ReplayPlayer, AttractDemoPlaysTheBestAfterThirtySecondsAndAnyKeyReturns) {
+    playAndLeaveRun();
+    std::filesystem::copy_file(keptReplayPath(kLastRunReplay), keptReplayPath(2));
+    for (int i = 0; i < kAttractIdleUpdates + 10; ++i)
+        stepGame(game());
+    EXPECT_FALSE(replayWatch.watching);
+
+    attractDemo = true;
+    for (int i = 0; i < kAttractIdleUpdates - 200; ++i)
+        stepGame(game());
+    tap('v'); // a key on the title: the 30 s start again
+    for (int i = 0; i < 1000; ++i)
+        stepGame(game());
+    EXPECT_FALSE(replayWatch.watching);
+    for (int i = 0; i < kAttractIdleUpdates - 1000; ++i)
+        stepGame(game());
+    ASSERT_TRUE(replayWatch.watching);
+    EXPECT_TRUE(replayWatch.attract);
+    EXPECT_EQ(replayWatch.path, keptReplayPath(2));
+    for (int i = 0; i < 50; ++i)
+        stepGame(game());
+    EXPECT_EQ(game().state, Playing);
+    keyDown(game(), 'p', false); // any key, the pause key too, only returns
+    stepGame(game());
+    keyUp(game(), 'p', false);
+    EXPECT_FALSE(replayWatch.watching);
+    EXPECT_EQ(replayWatch.ended, ReplayEnd::Left);
+    EXPECT_EQ(game().state, Title);
+    EXPECT_FALSE(pauseControl.paused);
+}
+
 } // namespace
