@@ -19,11 +19,14 @@
 #include "core/display.h"
 #include "core/game.h"
 #include "machines/player.h"
+#include "platform/files/atomic_file.h"
 #include "platform/files/data_path.h"
 #include "platform/sound/wave_out.h"
 #include "platform/window/headless_window_system.h"
 #include "shell/input.h"
 #include "shell/pause.h"
+#include "shell/replay_player.h"
+#include "shell/replay_recorder.h"
 #include "shell/world_digest.h"
 #include "tools/kestro-sim/key_driver.h"
 #include "tools/kestro-sim/key_script.h"
@@ -52,14 +55,6 @@ int usage(const char* why) {
     return 2;
 }
 
-void keepPlayerWhole(Game& game) {
-    Player* p = game.player;
-    if (!p || p->wrecked) return;
-    p->hp = p->maxHp;
-    p->fuel = p->maxFuel;
-    p->fuelTarget = p->maxFuel;
-}
-
 // The canvas is small for the digest's sake (see replay.html); a frame the
 // page is asked for is drawn into a 640 x 480 one and read back at once.
 void drawShot(Game& game, long frame) {
@@ -81,7 +76,7 @@ void drawShot(Game& game, long frame) {
 } // namespace
 
 int runWebReplay(int argc, char** argv) {
-    std::string keysFile;
+    std::string keysFile, replayFile, recordFile;
     long frames = 40000;
     bool untilTitle = false, trace = false, savedScores = false, invulnerable = false,
          timing = false;
@@ -104,6 +99,10 @@ int runWebReplay(int argc, char** argv) {
             shots.insert(std::strtol(argv[++i], nullptr, 10));
         else if (a == "--timing")
             timing = true;
+        else if (a == "--replay-file" && i + 1 < argc)
+            replayFile = argv[++i];
+        else if (a == "--record" && i + 1 < argc)
+            recordFile = argv[++i];
         else if (a == "--trace")
             trace = true;
         else if (a == "--saved-scores")
@@ -120,6 +119,7 @@ int runWebReplay(int argc, char** argv) {
         if (!in) return usage(("cannot read " + keysFile).c_str());
         if (!parseKeyScript(text.str(), events, error)) return usage(error.c_str());
     }
+    replayRecorder.session = !recordFile.empty();
 
     // A fresh score folder beside the game's sounds, or the game's own folders
     // (score.dat among the page's saved files); no sound device.
@@ -161,14 +161,23 @@ int runWebReplay(int argc, char** argv) {
     constexpr int kListedSlowDraws = 16;
     long slowFrames[kListedSlowDraws] = {};
     long slowestFrame = 0;
-    while (frame < frames) {
+    const bool replaying = !replayFile.empty();
+    bool replayStarted = false;
+    while (replaying ? !replayStarted || replayWatch.watching : frame < frames) {
+        if (replaying && !replayStarted && game.state == Title) {
+            if (!startReplay(game, replayFile, "", true)) return 2;
+            replayStarted = true;
+            digest.value = replayWatch.header.startDigest;
+            frame = replayWatch.header.leadUpdates;
+            continue;
+        }
         for (; nextEvent < events.size() && events[nextEvent].frame <= frame; ++nextEvent)
             keys.send(game, events[nextEvent].key, events[nextEvent].down);
         if (pilotChoice >= 0) keys.reach(game, pilot.decide(game));
-        if (invulnerable) keepPlayerWhole(game);
+        // The aid works inside the update slot, as in the runner.
+        replayRecorder.keptWhole = invulnerable;
         window.now += 17;
         const bool updated = stepGame(game);
-        if (invulnerable) keepPlayerWhole(game);
         ++frame;
         const double drawStarted = emscripten_get_now();
         if (shots.count(frame))
@@ -195,16 +204,29 @@ int runWebReplay(int argc, char** argv) {
         if (game.state == Playing) runStarted = true;
         if (untilTitle && runStarted && game.state == Title) break;
     }
+    if (!recordFile.empty()) {
+        std::string file, why;
+        ReplayHeader header;
+        if (!sessionReplay(game, file, header, why) || !replaceFileAtomically(recordFile, file))
+            return usage(("cannot record " + recordFile).c_str());
+    }
+    const bool aided =
+        invulnerable || (replaying && (replayWatch.header.playSettings & kReplayKeptWhole));
     std::printf("summary state=%s phase=%d difficulty=%d allyLost=%d score=%d frames=%ld "
                 "digest=%016" PRIx64 "%s\n",
                 stateName(game.state), game.stagePhase, game.difficulty, game.allyLost ? 1 : 0,
-                game.score, frame, digest.value, invulnerable ? " invulnerable=1" : "");
+                game.score, frame, digest.value, aided ? " invulnerable=1" : "");
     if (timing) {
         std::printf("draws total_ms=%.0f slowest_ms=%.1f slowest_frame=%ld over_34ms=%d",
                     drawTotalMs, slowestDrawMs, slowestFrame, slowDraws);
         for (int i = 0; i < slowDraws && i < kListedSlowDraws; ++i)
             std::printf("%s%ld", i == 0 ? " at=" : ",", slowFrames[i]);
         std::printf("\n");
+    }
+    if (replaying && (replayWatch.watching || digest.value != replayWatch.header.finalDigest)) {
+        std::printf("replay %s: the run came out differently\n", replayFile.c_str());
+        std::fflush(stdout);
+        return 1;
     }
     std::fflush(stdout);
     return 0;

@@ -8,6 +8,8 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const fs = require('node:fs');
+const os = require('node:os');
 const { execFile } = require('node:child_process');
 const { promisify } = require('node:util');
 const { chromium } = require('playwright-core');
@@ -17,12 +19,14 @@ const root = path.resolve(__dirname, '../..');
 const webBuild = path.resolve(root, process.env.KESTRO_WEB_BUILD || 'build-web');
 const nativeSim = path.resolve(root, process.env.KESTRO_SIM || 'build/kestro-sim');
 const keyFolders = { sim: path.join(root, 'tests/sim'), web: __dirname };
+// Replay files made by the native runner and by the page, served as /files/.
+const replayFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'kestro-web-replays-'));
 
 let server, browser, base;
 
 test.before(async () => {
   server = await serve([['/keys/sim/', keyFolders.sim], ['/keys/web/', keyFolders.web],
-                        ['/', webBuild]], 0);
+                        ['/files/', replayFolder], ['/', webBuild]], 0);
   base = `http://127.0.0.1:${server.address().port}/`;
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
   // The browser's own sandbox refuses to start as root.
@@ -33,6 +37,7 @@ test.before(async () => {
 test.after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
+  fs.rmSync(replayFolder, { recursive: true, force: true });
 });
 
 // A page with its console kept: every line, and the errors apart.
@@ -799,5 +804,39 @@ test('the web-dist folder plays from a static server, then offline, then updates
   again.close();
   fs.rmSync(folder, { recursive: true, force: true });
   assert.deepStrictEqual([...log.errors, ...offline.log.errors, ...updated.log.errors], []);
+  await context.close();
+});
+
+// The replay page on a replay file (query: file=<url>), as kestro-sim --replay.
+async function replayFile(context, url) {
+  const { page, log } = await openPage(context);
+  const summary = nextLine(page, /^summary /, 600000);
+  await page.goto(`${base}replay.html?file=${url}`);
+  return { page, log, summary: await summary };
+}
+
+test('replays play to the same digest on the desktop and in the browser, either way', async () => {
+  const fight = path.join(replayFolder, 'fight.replay');
+  const pilot = path.join(replayFolder, 'pilot-normal.replay');
+  const native = await simSummary(['--keys', path.join(keyFolders.sim, 'fight.keys'),
+                                   '--frames', '900', '--no-pixels', '--record', fight]);
+  const nativePilot = await simSummary(['--pilot', 'normal', '--invulnerable', '--until', 'title',
+                                        '--no-pixels', '--record', pilot]);
+  const context = await browser.newContext();
+  // Recorded on the desktop, played in the browser: a script and a whole
+  // aided NORMAL clear.
+  for (const [file, expected] of [['fight.replay', native], ['pilot-normal.replay', nativePilot]]) {
+    const { page, log, summary } = await replayFile(context, `/files/${file}`);
+    assert.strictEqual(summary, expected, file);
+    assert.deepStrictEqual(log.errors, []);
+    await page.close();
+  }
+  // Recorded in the browser, played on the desktop.
+  const { page, summary } = await replay(context, 'sim/fight.keys', 'frames=900&record=1');
+  assert.strictEqual(summary, native);
+  const bytes = await page.evaluate(() => Array.from(Module.FS.readFile('/recorded.replay')));
+  const recorded = path.join(replayFolder, 'browser.replay');
+  fs.writeFileSync(recorded, Buffer.from(bytes));
+  assert.strictEqual(await simSummary(['--replay', recorded, '--no-pixels']), native);
   await context.close();
 });
