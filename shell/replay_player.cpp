@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/game.h"
 #include "machines/player.h"
-#include "settings/key_bindings.h"
 #include "platform/files/message_box.h"
 #include "platform/pads/pad_source.h"
-#include "core/game.h"
+#include "settings/key_bindings.h"
 #include "shell/input.h"
 #include "shell/pause.h"
 #include "shell/replay_files.h"
@@ -191,7 +191,13 @@ void stopReplay(Game& game, ReplayEnd how) {
     game.keys = 0;
     input.keyboardKeys = 0;
     input.merged = 0;
-    if (game.player) game.player->hovering = false;
+    if (game.player) {
+        game.player->hovering = false;
+        // Left with a key that may still be held (ESC, Back, or any key of
+        // an attract demo): the title must take it, repeats included, as
+        // ESC held on from a run, never as a fresh ESC that quits.
+        if (how == ReplayEnd::Left) game.player->controls |= KEY_ESC;
+    }
 }
 
 void drawReplayMark() {

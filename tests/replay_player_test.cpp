@@ -129,7 +129,7 @@ TEST_F(ReplayPlayer, RWatchesTheKeptRunWithPauseAndSpeedAndSavesNothing) {
         EXPECT_FALSE(std::filesystem::exists(keptReplayPath(which))) << which;
 }
 
-TEST_F(ReplayPlayer, EscLeavesToTheTitleWithNoKeyHeld) {
+TEST_F(ReplayPlayer, EscLeavesToTheTitleAndHeldOnNeverQuits) {
     playAndLeaveRun();
     tap('r');
     ASSERT_TRUE(replayWatch.watching);
@@ -138,12 +138,24 @@ TEST_F(ReplayPlayer, EscLeavesToTheTitleWithNoKeyHeld) {
     ASSERT_EQ(game().state, Playing);
     keyDown(game(), 27, false);
     EXPECT_FALSE(stepGame(game()));
-    keyUp(game(), 27, false);
     EXPECT_FALSE(replayWatch.watching);
     EXPECT_EQ(replayWatch.ended, ReplayEnd::Left);
     EXPECT_EQ(game().state, Title);
     EXPECT_EQ(game().keys, 0);
     EXPECT_FALSE(game().player->hovering);
+    // ESC held on, repeating, never quits from the title; a fresh one does.
+    for (int i = 0; i < 5; ++i) {
+        keyDown(game(), 27, false);
+        stepGame(game());
+    }
+    EXPECT_EQ(t.window.leaveRequests, 0);
+    keyUp(game(), 27, false);
+    stepGame(game());
+    keyDown(game(), 27, false);
+    stepGame(game());
+    keyUp(game(), 27, false);
+    EXPECT_EQ(t.window.leaveRequests, 1);
+    stepGame(game());
     // The title is the game's own again: SPACE starts a run.
     keyDown(game(), ' ', false);
     stepGame(game());
