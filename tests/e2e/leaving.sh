@@ -9,7 +9,8 @@
 # opened for writing, created, renamed or removed, and no write except to
 # standard output (report lines), the display's socket and in-process pipes.
 # score.dat and the folder's listing, sizes and modification times stay as
-# they were.
+# they were. The one exception: the run that ESC ends is kept as
+# last-run.replay (its temporary file, written and renamed into place).
 # Usage: bash leaving.sh <build_dir>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,11 +63,24 @@ leave() { # way: esc | close
     [ "$way" = esc ] && xdotool keyup Escape # held down, it would repeat into the next game
     [ -s "$work/err" ] && fail "$way: standard error: $(cat "$work/err")"
 
-    local written
+    local written kept
     written=$(writes_after "$work/$way.trace" "$moment")
+    kept=$(grep -F "$dir/last-run.replay" <<<"$written")
+    written=$(grep -vF "$dir/last-run.replay" <<<"$written")
     [ -z "$written" ] || fail "$way: written while leaving: $(head -n5 <<<"$written")"
-    [ "$(snapshot "$dir")" = "$before" ] ||
-        fail "$way: the game folder changed: $(diff <(echo "$before") <(snapshot "$dir"))"
+    if [ "$way" = esc ]; then
+        grep -q "^rename(.*last-run.replay" <<<"$kept" || fail "esc: the run ended was not kept"
+        [ -s "$dir/last-run.replay" ] || fail "esc: no last-run.replay"
+        rm "$dir/last-run.replay"
+    else
+        [ -z "$kept" ] || fail "close: a run cut short by the close was kept"
+    fi
+    # The kept replay (removed above) changed the folder's own time.
+    local after
+    after=$(snapshot "$dir")
+    [ "$way" = esc ] && { before=$(grep -v '^\. d ' <<<"$before"); after=$(grep -v '^\. d ' <<<"$after"); }
+    [ "$after" = "$before" ] ||
+        fail "$way: the game folder changed: $(diff <(echo "$before") <(echo "$after"))"
     local calls
     calls=$(awk -v t="$moment" '$2 + 0 > t + 0' "$work/$way.trace" | grep -cE '^ *[0-9]+ +[0-9.]+ [a-z]')
     echo "$way: status 0, $calls calls traced while leaving, none writing"

@@ -133,7 +133,8 @@ run_batch() { # scenario...
         want=$(expected "$s")
         got=$(e2e_scores "$work/$s/data/score.dat")
         [ "$got" = "$want" ] || fail "$s: saved in that order, score.dat holds '$got', expected '$want'"
-        leftovers=$(find "$work/$s/data" -mindepth 1 ! -name score.dat ! -name snd)
+        # The runs' replays are kept beside score.dat too.
+        leftovers=$(find "$work/$s/data" -mindepth 1 ! -name score.dat ! -name snd ! -name '*.replay')
         [ -z "$leftovers" ] || fail "$s: files left beside score.dat: $leftovers"
         echo "saved in the order $s: $got"
     done
