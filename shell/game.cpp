@@ -190,7 +190,9 @@ void Game::update() {
         enemies->updateEnemies();
     }
     field->updateWindow(camera->position[0], camera->position[1], camera->position[2]);
-    // Where the frame drawn after this update used to draw its shake: the
-    // run's numbers stay where they were, whatever gets drawn.
-    if (state != SetUp) camera->computeShake(player->hitFrames, player->lastHitPower, camera->shake);
+    // The view shake of the frames drawn after this update, taken here so
+    // that drawing draws no number: a frame skipped, drawn twice or drawn
+    // while paused leaves the run as it is.
+    if (state != SetUp)
+        camera->computeShake(player->hitFrames, player->lastHitPower, camera->shake);
 }

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "core/game.h"
 #include "kestro_version.h"
 #include "machines/player.h"
 #include "platform/files/message_box.h"
-#include "core/game.h"
 #include "shell/replay_files.h"
 #include "shell/world_digest.h"
 
