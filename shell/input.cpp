@@ -116,6 +116,10 @@ void removeKeyTaps(Game& game) {
     input.tapsInWord = 0;
 }
 
+void ignoreHeldPadButtons() {
+    input.padIgnored |= input.padButtons;
+}
+
 void rumbleForHit(const Game& game, const Player* player, int hpBefore) {
     if (pads && rumbleOnHit && game.player == player && player->hp < hpBefore && player->fuel > 0)
         pads->rumble(kRumbleMs);

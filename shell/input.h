@@ -12,10 +12,10 @@ struct InputSources {
     int keyboardKeys = 0;       // key-word bits held on the keyboard
     bool keyboardHover = false; // the SHIFT rule's answer at the last special-key event
     int padButtons = 0;         // PadButton bits of every pad at the last poll
-    int padIgnored = 0;         // buttons that closed the options screen, until let go
-    int merged = 0;             // the key word as last written
-    int keyboardPressed = 0;    // key-word bits pressed since the last update slot
-    int tapsInWord = 0;         // of those, bits in the word only for this slot
+    int padIgnored = 0; // buttons that closed the options screen or left a replay, until let go
+    int merged = 0;     // the key word as last written
+    int keyboardPressed = 0; // key-word bits pressed since the last update slot
+    int tapsInWord = 0;      // of those, bits in the word only for this slot
 };
 extern InputSources input;
 
@@ -40,6 +40,9 @@ void keyboardHovering(Game& game, bool hovering);
 
 // Once per update, before it: reads the pads and merges their bits in.
 void pollPads(Game& game);
+// The buttons held now count for nothing until they are let go (the button
+// that left a replay must not start a run on the title as well).
+void ignoreHeldPadButtons();
 
 // A tap, pressed and let go between two update slots, is seen by the next
 // slot as one press. Before the slot reads the word: the keys pressed since

@@ -198,6 +198,7 @@ void stopReplay(Game& game, ReplayEnd how) {
         // ESC held on from a run, never as a fresh ESC that quits.
         if (how == ReplayEnd::Left) game.player->controls |= KEY_ESC;
     }
+    if (how == ReplayEnd::Left) ignoreHeldPadButtons();
 }
 
 void drawReplayMark() {

@@ -213,6 +213,22 @@ TEST_F(ReplayPlayer, AttractDemoPlaysTheBestAfterThirtySecondsAndAnyKeyReturns) 
     EXPECT_EQ(replayWatch.ended, ReplayEnd::Left);
     EXPECT_EQ(game().state, Title);
     EXPECT_FALSE(pauseControl.paused);
+
+    // The pad's Start ends the next one; held on, it starts no run.
+    for (int i = 0; i < kAttractIdleUpdates; ++i)
+        stepGame(game());
+    ASSERT_TRUE(replayWatch.watching);
+    pad.held = PAD_START;
+    stepGame(game());
+    EXPECT_FALSE(replayWatch.watching);
+    for (int i = 0; i < 10; ++i)
+        stepGame(game());
+    EXPECT_EQ(game().state, Title);
+    pad.held = 0;
+    stepGame(game());
+    pad.held = PAD_START; // pressed again: SPACE on the title
+    stepGame(game());
+    EXPECT_EQ(game().state, Playing);
 }
 
 } // namespace
