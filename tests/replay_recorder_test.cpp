@@ -69,7 +69,7 @@ TEST(ReplayRecorder, ARunIsRecordedWithoutAllocatingAndKeptAtItsEnd) {
     update(KEY_SPACE, false, Playing);
     std::vector<unsigned> words = {KEY_SPACE};
     words.reserve(5002); // the test's own list must not count
-    const long before = allocations.load();
+    [[maybe_unused]] const long before = allocations.load();
     for (int i = 0; i < 5000; ++i) {
         const int keys = (i / 7) % 3 == 0 ? KEY_UP | KEY_Z : KEY_LEFT;
         const bool hover = (i / 50) % 2 == 1;
@@ -80,7 +80,7 @@ TEST(ReplayRecorder, ARunIsRecordedWithoutAllocatingAndKeptAtItsEnd) {
     EXPECT_EQ(allocations.load() - before, 0);
 #endif
     EXPECT_GT(recordedRunBytes(), 0u);
-    const long atEnd = allocations.load();
+    [[maybe_unused]] const long atEnd = allocations.load();
     update(KEY_ESC, false, Title);
     words.push_back(KEY_ESC);
 #ifdef KESTRO_COUNTS_ALLOCATIONS
