@@ -57,7 +57,7 @@ define configure
 	fi
 endef
 
-.PHONY: run test deps test-deps package dist test-s390x screenshots web web-serve web-test web-dist
+.PHONY: run test deps test-deps package dist test-s390x test-arm64 screenshots web web-serve web-test web-dist
 
 deps:
 	$(call install-missing,$(PACKAGES))
@@ -179,3 +179,16 @@ test: test-deps
 	$(MAKE) --no-print-directory web-test || status=1; \
 	[ $$status = 0 ] && echo "make test: all builds and tests passed" || echo "make test: FAILED"; \
 	exit $$status
+
+# Replays across architectures (tests/cross/arm64_replays.sh): the headless
+# runner cross-built for arm64 and run under qemu-user plays the native
+# runner's replays to the same digests and records the same files. Not part
+# of make test: it fetches an arm64 Debian root (about 600 MB) once.
+ARCH_PACKAGES := g++-aarch64-linux-gnu debootstrap qemu-user
+test-arm64: deps
+	$(call install-missing,$(ARCH_PACKAGES))
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
+	@targets="kestro-sim"; \
+	if ninja -C $(BUILD) -t targets all 2>/dev/null | grep -q '^sounds:'; then targets="$$targets sounds"; fi; \
+	cmake --build $(BUILD) -j $(JOBS) --target $$targets
+	bash tests/cross/arm64_replays.sh $(BUILD)
