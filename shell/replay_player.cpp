@@ -193,10 +193,12 @@ void stopReplay(Game& game, ReplayEnd how) {
     input.merged = 0;
     if (game.player) {
         game.player->hovering = false;
-        // Left with a key that may still be held (ESC, Back, or any key of
-        // an attract demo): the title must take it, repeats included, as
-        // ESC held on from a run, never as a fresh ESC that quits.
-        if (how == ReplayEnd::Left) game.player->controls |= KEY_ESC;
+        // The title's ESC quits on a fresh press: one seen by the replay's
+        // last update (a run left with ESC) is none of the player's. Left
+        // with a key that may still be held (ESC, Back, or any key of an
+        // attract demo), the title takes it, repeats included, as ESC held
+        // on from a run, never as a fresh ESC.
+        game.player->controls = how == ReplayEnd::Left ? KEY_ESC : 0;
     }
     if (how == ReplayEnd::Left) ignoreHeldPadButtons();
 }

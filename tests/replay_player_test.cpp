@@ -127,6 +127,12 @@ TEST_F(ReplayPlayer, RWatchesTheKeptRunWithPauseAndSpeedAndSavesNothing) {
     EXPECT_EQ(contents(t.folder + "score.dat"), scores);
     for (int which = 0; which < kLastRunReplay; ++which)
         EXPECT_FALSE(std::filesystem::exists(keptReplayPath(which))) << which;
+    // The run ended with ESC; an ESC pressed at once on the title is the
+    // player's own, fresh one: it quits.
+    keyDown(game(), 27, false);
+    stepGame(game());
+    keyUp(game(), 27, false);
+    EXPECT_EQ(t.window.leaveRequests, 1);
 }
 
 TEST_F(ReplayPlayer, EscLeavesToTheTitleAndHeldOnNeverQuits) {

@@ -119,7 +119,8 @@ for way in stopped stalled; do
     a="" a_tracer=""
     got=$(e2e_scores "$data/score.dat")
     [ "$got" = "$record" ] || fail "$way: once A went on, score.dat holds '$got', expected '$record'"
-    leftovers=$(find "$data" -mindepth 1 ! -name score.dat ! -name snd)
+    # B's run is kept as replays beside score.dat.
+    leftovers=$(find "$data" -mindepth 1 ! -name score.dat ! -name snd ! -name '*.replay')
     [ -z "$leftovers" ] || fail "$way: files left beside score.dat: $leftovers"
     echo "$way copy: $before -> $record kept after the held-up save went on"
 done
