@@ -89,7 +89,7 @@ void replayCharacter(Game& game, int character, bool down) {
 
 void keyDown(Game& game, int character, bool hoverHeld) {
     if (noteKeyActivity()) return;
-    if (optionsKeyDown(game, false, character)) return;
+    if (!replayWatch.watching && optionsKeyDown(game, false, character)) return;
     const int actions = characterActions(character);
     if (actions == 0) replayCharacter(game, character, true);
     press(game, actions, true);
@@ -107,7 +107,7 @@ void keyUp(Game& game, int character, bool hoverHeld) {
 
 void specialDown(Game& game, int code, bool hoverHeld) {
     if (noteKeyActivity()) return;
-    if (optionsKeyDown(game, true, code)) return;
+    if (!replayWatch.watching && optionsKeyDown(game, true, code)) return;
     const int actions = specialActions(code);
     press(game, actions, true);
     setHovering(game, code >= SPECIAL_SHIFT_L && code <= SPECIAL_ALT_R,

@@ -53,10 +53,11 @@ bool stepWithKeys(Game& game, bool startPressed, int padBefore) {
     pauseControl.keyReleased = false;
     if (input.padButtons & ~padBefore) noteKeyActivity();
     startPendingReplay(game);
-    // The pad's west button does nothing on the title: there it watches.
-    if (!replayWatch.watching && game.state == Title && (input.padButtons & PAD_WEST) &&
-        !(padBefore & PAD_WEST))
-        watchNextKeptReplay(game);
+    // The pad's east button does nothing on the title: there it watches,
+    // from the next slot on (the press is no speed change).
+    if (!replayWatch.watching && game.state == Title && (input.padButtons & PAD_EAST) &&
+        !(padBefore & PAD_EAST) && watchNextKeptReplay(game))
+        return false;
     if (!replayWatch.watching) tickAttractDemo(game);
     if (replayWatch.watching) return stepReplay(game, startPressed || keyPressed, padBefore);
     // Start on the title is SPACE (the key word has it); here only in a run.
@@ -84,7 +85,8 @@ bool stepGame(Game& game) {
     const int padBefore = input.padButtons;
     pollPads(game);
     // The options screen, while open, takes the pads and stops the game.
-    if (optionsUpdateSlot(game, padBefore, input.padButtons)) return false;
+    // Not over a replay: its pause is the watching's own.
+    if (!replayWatch.watching && optionsUpdateSlot(game, padBefore, input.padButtons)) return false;
     const bool startPressed = (input.padButtons & PAD_START) && !(padBefore & PAD_START);
     addKeyTaps(game);
     const bool updated = stepWithKeys(game, startPressed, padBefore);

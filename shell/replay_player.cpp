@@ -152,7 +152,7 @@ bool watchNextKeptReplay(Game& game) {
 bool stepReplay(Game& game, bool pausePressed, int padBefore) {
     const int pad = input.padButtons;
     if ((pad & PAD_BACK) && !(padBefore & PAD_BACK)) replayWatch.leaveAsked = true;
-    if ((pad & PAD_WEST) && !(padBefore & PAD_WEST)) ++replayWatch.speedPresses;
+    if ((pad & PAD_EAST) && !(padBefore & PAD_EAST)) ++replayWatch.speedPresses;
     if (replayWatch.leaveAsked) {
         stopReplay(game, ReplayEnd::Left);
         return false;

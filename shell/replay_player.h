@@ -1,7 +1,7 @@
 // Watching a replay: a state of the shell, above the game's own. While a
 // replay plays, the update slot gives Game::update the file's key words
 // instead of the keyboard's and the pads', the keys only steer the watching
-// (the pause key pauses, ESC leaves, F or the pad's west button changes the
+// (the pause key pauses, ESC leaves, F or the pad's east button changes the
 // speed: x1, x2, x4), nothing is saved (no score, no replay), and a small
 // REPLAY mark stands at the top of the picture. At the end the world digest
 // is checked against the file's.
@@ -22,7 +22,7 @@ struct ReplayWatch {
     bool attract = false;    // the title's attract demo: any key returns
     int speed = 1;           // updates per update slot
     bool leaveAsked = false; // ESC or the pad's Back
-    int speedPresses = 0;    // F or the pad's west button since the last slot
+    int speedPresses = 0;    // F or the pad's east button since the last slot
     uint32_t played = 0;     // updates given so far
     uint64_t digest = 0;     // world digest after the last one
     ReplayHeader header;
@@ -39,7 +39,7 @@ extern ReplayWatch replayWatch;
 // is back at the title. On a fault: false, one line naming the file and the
 // fault on standard error, and nothing else touched.
 bool startReplay(Game& game, const std::string& path, const char* title, bool freshGame);
-// On the title (R, the pad's west button): the next kept replay after the
+// On the title (R, the pad's east button): the next kept replay after the
 // last one watched, in the order EASY, EASY ALLY LOST, NORMAL, NORMAL ALLY
 // LOST, LAST RUN; a line when none is kept.
 bool watchNextKeptReplay(Game& game);

@@ -13,6 +13,7 @@
 #include "platform/sound/wave_out.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/options_screen.h"
 #include "shell/pause.h"
 #include "shell/replay_files.h"
 #include "shell/replay_player.h"
@@ -39,6 +40,7 @@ class ReplayPlayer : public ::testing::Test {
         stepGame(game()); // set-up, then the title
     }
     void TearDown() override {
+        resetOptionsScreen();
         resetInput();
         resetPause();
         resetReplayWatch();
@@ -166,6 +168,33 @@ TEST_F(ReplayPlayer, EscLeavesToTheTitleAndHeldOnNeverQuits) {
     keyDown(game(), ' ', false);
     stepGame(game());
     EXPECT_EQ(game().state, Playing);
+}
+
+// The pad: east watches on the title (west is the OPTIONS screen's) and
+// changes the speed; paused, a replay opens no OPTIONS screen, by key or pad.
+TEST_F(ReplayPlayer, ThePadsEastButtonWatchesAndNoOptionsScreenOpensOverIt) {
+    playAndLeaveRun();
+    pad.held = PAD_EAST;
+    stepGame(game());
+    pad.held = 0;
+    ASSERT_TRUE(replayWatch.watching);
+    EXPECT_FALSE(optionsScreenOpen());
+    for (int i = 0; i < 20; ++i)
+        stepGame(game());
+    pad.held = PAD_EAST; // x2
+    stepGame(game());
+    pad.held = 0;
+    EXPECT_EQ(replayWatch.speed, 2);
+    tap('p');
+    stepGame(game());
+    ASSERT_TRUE(pauseControl.paused);
+    tap('o');
+    pad.held = PAD_WEST;
+    stepGame(game());
+    pad.held = 0;
+    stepGame(game());
+    EXPECT_FALSE(optionsScreenOpen());
+    EXPECT_TRUE(replayWatch.watching);
 }
 
 TEST_F(ReplayPlayer, ABadFileOrNoneLeavesTheTitleAsItWas) {
