@@ -805,14 +805,6 @@ test('the web-dist folder plays from a static server, then offline, then updates
   await context.close();
 });
 
-// The replay page on a replay file (query: file=<url>), as kestro-sim --replay.
-async function replayFile(context, url) {
-  const { page, log } = await openPage(context);
-  const summary = nextLine(page, /^summary /, 600000);
-  await page.goto(`${base}replay.html?file=${url}`);
-  return { page, log, summary: await summary };
-}
-
 test('replays play to the same digest on the desktop and in the browser, either way', async () => {
   const fight = path.join(replayFolder, 'fight.replay');
   const pilot = path.join(replayFolder, 'pilot-normal.replay');
@@ -824,13 +816,14 @@ test('replays play to the same digest on the desktop and in the browser, either 
   // Recorded on the desktop, played in the browser: a script and a whole
   // aided NORMAL clear.
   for (const [file, expected] of [['fight.replay', native], ['pilot-normal.replay', nativePilot]]) {
-    const { page, log, summary } = await replayFile(context, `/files/${file}`);
+    // file=: the page plays a replay file as kestro-sim --replay does.
+    const { page, log, summary } = await replay(context, `file=/files/${file}`);
     assert.strictEqual(summary, expected, file);
     assert.deepStrictEqual(log.errors, []);
     await page.close();
   }
   // Recorded in the browser, played on the desktop.
-  const { page, summary } = await replay(context, 'sim/fight.keys', 'frames=900&record=1');
+  const { page, summary } = await replay(context, 'keys=/keys/sim/fight.keys&frames=900&record=1');
   assert.strictEqual(summary, native);
   const bytes = await page.evaluate(() => Array.from(Module.FS.readFile('/recorded.replay')));
   const recorded = path.join(replayFolder, 'browser.replay');
