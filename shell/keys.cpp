@@ -87,6 +87,13 @@ void replayCharacter(Game& game, int character, bool down) {
         watchNextKeptReplay(game);
 }
 
+bool replayTakesKey(bool special, int code) {
+    if (replayWatch.watching && replayWatch.attract) return true; // any key returns
+    if (special) return false;
+    const int c = code & 0xFF;
+    return characterActions(c) == 0 && (c == 'r' || c == 'R' || c == 'f' || c == 'F');
+}
+
 void keyDown(Game& game, int character, bool hoverHeld) {
     if (noteKeyActivity()) return;
     if (!replayWatch.watching && optionsKeyDown(game, false, character)) return;

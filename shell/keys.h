@@ -24,6 +24,10 @@ int actionKeyBits(int actions);
 
 // hoverHeld: whether a hover key (SHIFT unless rebound) is physically held at
 // this event. Special keys and keys bound to a direction set hovering to it.
+// Whether a key no action is bound to does something here: R (watch a kept
+// replay), F (its speed), and any key while an attract demo plays. The
+// browser page leaves the other unbound keys to the browser.
+bool replayTakesKey(bool special, int code);
 void keyDown(Game& game, int character, bool hoverHeld);
 void keyUp(Game& game, int character, bool hoverHeld);
 void specialDown(Game& game, int code, bool hoverHeld);

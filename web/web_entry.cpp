@@ -21,6 +21,7 @@
 #include "shell/focus.h"
 #include "shell/input.h"
 #include "shell/keys.h"
+#include "shell/replay_player.h"
 #include "shell/options_screen.h"
 #include "web/web_main_loop.h"
 #include "web/web_pads.h"
@@ -140,14 +141,16 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 } // namespace
 
 // Whether a key event with these GLUT codes (-1: not that kind of key) does
-// anything in the game (an action's, or the options screen's): the page
+// anything in the game (an action's, the options screen's or a replay's): the page
 // leaves every other key to the browser.
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroKeyUsed(int special, int character) {
     const KeyBindings& bindings = keyBindings();
     if (special >= 0 && special < 256)
-        return bindings.special[special] != 0 || optionsTakeKey(true, special);
+        return bindings.special[special] != 0 || optionsTakeKey(true, special) ||
+               replayTakesKey(true, special);
     if (character >= 0 && character < 256)
-        return bindings.character[character] != 0 || optionsTakeKey(false, character);
+        return bindings.character[character] != 0 || optionsTakeKey(false, character) ||
+               replayTakesKey(false, character);
     return 0;
 }
 
@@ -175,6 +178,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kestroTouchPad(int padButtons, double stick
 
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroOptionsOpen() {
     return optionsScreenOpen();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int kestroWatchingReplay() {
+    return replayWatch.watching;
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int kestroGameState() {
     return theGame ? theGame->state : SetUp;

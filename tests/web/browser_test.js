@@ -805,6 +805,25 @@ test('the web-dist folder plays from a static server, then offline, then updates
   await context.close();
 });
 
+// A run left with ESC is kept as the last run (in IndexedDB); R on the title
+// watches it, ESC leaves it: the keys reach the game although no action is
+// bound to R.
+test('R on the title watches the kept run, ESC leaves it', async () => {
+  const context = await browser.newContext();
+  const { page, log } = await openPage(context, '');
+  await startRun(page);
+  await hold(page, 'Escape', 200);
+  await page.waitForFunction((t) => Module._kestroGameState() === t, GAME.title);
+  await page.waitForFunction(() => Module.FS.readdir('/save/data/kestro-blast').includes('last-run.replay'));
+  await hold(page, 'r', 200);
+  await page.waitForFunction(() => Module._kestroWatchingReplay() === 1);
+  await hold(page, 'Escape', 200);
+  await page.waitForFunction(() => Module._kestroWatchingReplay() === 0);
+  assert.strictEqual(await page.evaluate(() => Module._kestroGameState()), GAME.title);
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
+
 test('replays play to the same digest on the desktop and in the browser, either way', async () => {
   const fight = path.join(replayFolder, 'fight.replay');
   const pilot = path.join(replayFolder, 'pilot-normal.replay');
