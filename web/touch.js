@@ -3,7 +3,9 @@
 // once. They hold the buttons of a pad (the page's gamepad source reads
 // them with the real pads), so they do what a pad's do: the stick steers,
 // Start starts a run on the title and pauses one in play, MISSILE (the
-// pad's west button) opens the OPTIONS screen on the title and in a pause.
+// pad's west button) opens the OPTIONS screen on the title and in a pause,
+// REPLAY (its east button, shown on the title while a run is kept) watches
+// a kept run.
 // A tap on the picture on the title starts a run as well; on the OPTIONS
 // screen it chooses the item under the finger.
 // Shown only on a touch screen, or with ?touch=1. Placed outside the
@@ -14,7 +16,8 @@ function startTouchControls(canvas) {
   if (!forced && !(navigator.maxTouchPoints > 0 || 'ontouchstart' in window)) return;
 
   // The pad word's bits (platform/pads/pad_source.h).
-  var PAD = { south: 1 << 4, west: 1 << 6, north: 1 << 7, leftShoulder: 1 << 8, start: 1 << 12 };
+  var PAD = { south: 1 << 4, east: 1 << 5, west: 1 << 6, north: 1 << 7, leftShoulder: 1 << 8,
+              start: 1 << 12 };
   var layer = document.createElement('div');
   layer.id = 'touch';
   document.body.appendChild(layer);
@@ -28,7 +31,7 @@ function startTouchControls(canvas) {
   layer.appendChild(stick);
   var buttons = [
     ['shot', 'SHOT', PAD.south], ['missile', 'MISSILE', PAD.west], ['hover', 'HOVER', PAD.leftShoulder],
-    ['zoom', 'ZOOM', PAD.north], ['start', 'START', PAD.start],
+    ['zoom', 'ZOOM', PAD.north], ['start', 'START', PAD.start], ['replay', 'REPLAY', PAD.east],
   ].map(function (b) {
     var e = document.createElement('div');
     e.className = 'touch-button touch-' + b[0];
@@ -49,7 +52,11 @@ function startTouchControls(canvas) {
   // The buttons' places in one cluster: right and bottom edges from the
   // cluster's bottom right corner, and diameters, in button sizes: shot and
   // missiles large by the thumb, hover, zoom and start in a row above.
-  var cluster = [[0, 0, 1.3], [1.4, 0, 1.3], [0.05, 1.4, 0.8], [0.95, 1.4, 0.8], [1.85, 1.4, 0.8]];
+  // REPLAY (the pad's east button: watch a kept run) shows only on the title
+  // while a run is kept, above the row; it does not count in the cluster's
+  // height, which decides where the controls fit.
+  var cluster = [[0, 0, 1.3], [1.4, 0, 1.3], [0.05, 1.4, 0.8], [0.95, 1.4, 0.8], [1.85, 1.4, 0.8],
+                 [1.85, 2.3, 0.8]];
   var clusterWidth = 2.7, clusterHeight = 2.2;
   var stickRadius = 0; // CSS pixels
   function place() {
@@ -95,6 +102,22 @@ function startTouchControls(canvas) {
   }
   place();
   window.addEventListener('resize', place);
+
+  var replayButton = buttons[buttons.length - 1];
+  function replayKept() {
+    try {
+      return Module.FS.readdir('/save/data/kestro-blast').some(function (n) { return /\.replay$/.test(n); });
+    } catch (e) {
+      return false;
+    }
+  }
+  function showReplayButton() {
+    var shown = Module.calledRun && Module._kestroGameState() === 3 && !Module._kestroWatchingReplay() &&
+        !Module._kestroOptionsOpen() && replayKept();
+    replayButton.style.display = shown ? '' : 'none';
+  }
+  showReplayButton();
+  setInterval(showReplayButton, 250);
 
   // Each finger keeps the control it came down on until it lifts.
   var fingers = {}; // identifier: { control: 'stick' | button element | 'picture', x0, y0 }

@@ -824,6 +824,28 @@ test('R on the title watches the kept run, ESC leaves it', async () => {
   await context.close();
 });
 
+test('touch: REPLAY on the title watches the kept run', async () => {
+  const context = await browser.newContext({ hasTouch: true, viewport: { width: 844, height: 390 } });
+  const { page, log } = await openPage(context, '', { width: 844, height: 390 });
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await waitForTitle(page);
+  assert.ok(!(await page.locator('#touch .touch-replay').isVisible()), 'REPLAY shown with no run kept');
+  await touch('touchStart', [{ x: 422, y: 195, id: 1 }]); // a tap on the title starts a run
+  await page.waitForFunction((p) => Module._kestroGameState() === p, GAME.playing);
+  await touch('touchEnd', []);
+  await hold(page, 'Escape', 200);
+  await page.waitForFunction((t) => Module._kestroGameState() === t, GAME.title);
+  await page.locator('#touch .touch-replay').waitFor({ state: 'visible' });
+  const b = await page.locator('#touch .touch-replay').boundingBox();
+  await touch('touchStart', [{ x: b.x + b.width / 2, y: b.y + b.height / 2, id: 2 }]);
+  await page.waitForFunction(() => Module._kestroWatchingReplay() === 1);
+  await touch('touchEnd', []);
+  await page.locator('#touch .touch-replay').waitFor({ state: 'hidden' });
+  assert.deepStrictEqual(log.errors, []);
+  await context.close();
+});
+
 test('replays play to the same digest on the desktop and in the browser, either way', async () => {
   const fight = path.join(replayFolder, 'fight.replay');
   const pilot = path.join(replayFolder, 'pilot-normal.replay');
