@@ -12,43 +12,9 @@
 
 #include "machines/enemy.h"
 #include "machines/player.h"
+#include "support/counting_allocator.h"
 #include "support/gl_context.h"
 #include "support/machine_arena.h"
-
-// Counts every allocation of this test program, so that a test can show
-// that firing and flying allocate nothing.
-std::atomic<long> allocations{0};
-
-// AddressSanitizer keeps its own allocator, so the count is taken only in
-// plain builds. The replacements pair malloc with free themselves; the
-// compiler cannot see that through its inlining.
-#ifndef __SANITIZE_ADDRESS__
-#define KESTRO_COUNTS_ALLOCATIONS 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations++;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 

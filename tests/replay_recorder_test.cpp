@@ -15,37 +15,8 @@
 #include "shell/pause.h"
 #include "shell/replay_files.h"
 #include "shell/replay_recorder.h"
+#include "support/counting_allocator.h"
 #include "support/test_game.h"
-
-std::atomic<long> allocations{0};
-
-// AddressSanitizer keeps its own allocator: counted only in plain builds.
-#ifndef __SANITIZE_ADDRESS__
-#define KESTRO_COUNTS_ALLOCATIONS 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations++;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
