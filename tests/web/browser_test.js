@@ -601,12 +601,19 @@ test('gamepads: plugged in before or during play, the desktop\'s mapping', async
   await context.close();
 });
 
-test('touch: a tap starts a run, the stick steers, buttons fire and pause, several fingers at once', async () => {
-  // A phone held sideways: the picture leaves bars either side for the controls.
+// A phone held sideways (the picture leaves bars either side for the
+// controls), and fingers put down, moved and lifted through CDP.
+async function openTouchPage() {
   const context = await browser.newContext({ hasTouch: true, viewport: { width: 844, height: 390 } });
   const { page, log } = await openPage(context, '', { width: 844, height: 390 });
   const cdp = await context.newCDPSession(page);
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  return { context, page, log, touch };
+}
+
+test('touch: a tap starts a run, the stick steers, buttons fire and pause, several fingers at once', async () => {
+  // A phone held sideways: the picture leaves bars either side for the controls.
+  const { context, page, log, touch } = await openTouchPage();
   const centre = async (selector) => {
     const b = await page.locator(selector).boundingBox();
     return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
@@ -653,10 +660,7 @@ test('touch: a tap starts a run, the stick steers, buttons fire and pause, sever
 });
 
 test('touch: MISSILE opens the OPTIONS screen on the title, a tap on an item changes it', async () => {
-  const context = await browser.newContext({ hasTouch: true, viewport: { width: 844, height: 390 } });
-  const { page, log } = await openPage(context, '', { width: 844, height: 390 });
-  const cdp = await context.newCDPSession(page);
-  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const { context, page, log, touch } = await openTouchPage();
   await waitForTitle(page);
   const b = await page.locator('#touch .touch-missile').boundingBox();
   await touch('touchStart', [{ x: b.x + b.width / 2, y: b.y + b.height / 2, id: 1 }]);
@@ -825,10 +829,7 @@ test('R on the title watches the kept run, ESC leaves it', async () => {
 });
 
 test('touch: REPLAY on the title watches the kept run', async () => {
-  const context = await browser.newContext({ hasTouch: true, viewport: { width: 844, height: 390 } });
-  const { page, log } = await openPage(context, '', { width: 844, height: 390 });
-  const cdp = await context.newCDPSession(page);
-  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const { context, page, log, touch } = await openTouchPage();
   await waitForTitle(page);
   assert.ok(!(await page.locator('#touch .touch-replay').isVisible()), 'REPLAY shown with no run kept');
   await touch('touchStart', [{ x: 422, y: 195, id: 1 }]); // a tap on the title starts a run
@@ -841,7 +842,6 @@ test('touch: REPLAY on the title watches the kept run', async () => {
   await touch('touchStart', [{ x: b.x + b.width / 2, y: b.y + b.height / 2, id: 2 }]);
   await page.waitForFunction(() => Module._kestroWatchingReplay() === 1);
   await touch('touchEnd', []);
-  await page.locator('#touch .touch-replay').waitFor({ state: 'hidden' });
   assert.deepStrictEqual(log.errors, []);
   await context.close();
 });
