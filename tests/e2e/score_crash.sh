@@ -162,7 +162,24 @@ done
 got=$(e2e_scores "$data/score.dat")
 [ "$got" = "$new" ] || fail "run save killed at its rename: score.dat holds '$got', expected '$new'"
 printf '%-34s %-12s %s\n' "renameat2 #2 (the run's save)" "$got" "$(leftovers)"
-check_next_start "run save"
+# The killed save's temporary file holds its whole merge, the run's own
+# record included. The next save merges such a leftover once its process is
+# gone or it is older than the lock's 0.5 s; the runner's process may linger
+# as a zombie, so wait until the file is old enough, then the next start
+# must keep the higher score of the file and the leftover in every slot.
+leftover=$(ls "$data"/score.dat.*.tmp 2>/dev/null | head -n1)
+[ -n "$leftover" ] && [ "$(stat -c %s "$leftover")" = 16 ] ||
+    fail "run save: no whole temporary file left behind: $(leftovers)"
+until awk -v now="$(date +%s.%N)" -v then="$(stat -c %.3Y "$leftover")" 'BEGIN { exit !(now - then > 0.6) }'; do
+    sleep 0.1
+done
+run_record=$(e2e_scores "$leftover")
+expected_next=$(paste -d' ' <(tr ' ' '\n' <<<"$got") <(tr ' ' '\n' <<<"$run_record") |
+    awk '{ printf "%s%d", (NR > 1 ? " " : ""), ($1 + 0 > $2 + 0 ? $1 : $2) }')
+"$sim" --data "$data" --frames 1 >"$work/next.out" 2>&1 || fail "run save: next start failed: $(cat "$work/next.out")"
+[ "$(e2e_scores "$data/score.dat")" = "$expected_next" ] ||
+    fail "run save: the next start read $(e2e_scores "$data/score.dat"), not $expected_next (the file and the run's leftover)"
+! compgen -G "$data/score.dat.*.tmp" >/dev/null || fail "run save: the next start left$(leftovers)"
 
 # Random kills while every call of the start-up save, from the lock on, is
 # held up 80 ms on entry and the rename also on exit. The window is measured on one such run.
