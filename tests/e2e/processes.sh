@@ -47,12 +47,8 @@ pads_done || {
 e2e_quit "quit after the pads started"
 forks=$(started_process)
 [ -z "$forks" ] || fail "the game started a process: $forks"
-left=""
-for fd in /proc/[0-9]*/fd/*; do
-    target=$(readlink "$fd" 2>/dev/null) || continue
-    [ "$target" = "$work/out" ] || [ "$target" = "$work/err" ] && left="$left ${fd%/fd/*}"
-done
-[ -z "$left" ] || fail "processes still hold the game's output after it quit:$left"
+left=$(e2e_output_holders)
+[ -z "$left" ] || fail "processes still hold the game's output after it quit: $left"
 threads=$(grep -c 'CLONE_THREAD' "$trace")
 
 # --- 2. A signal names itself and its sender -------------------------------

@@ -136,10 +136,9 @@ e2e_explain_signal() {
     return 0
 }
 
-# e2e_dump_stacks: every thread's backtrace (gdb) of each process that still
-# holds the game's standard output or error open: the game itself, and any
-# child it left behind, which keeps the pipes open after the game ended.
-e2e_dump_stacks() {
+# e2e_output_holders: the ids of the processes that hold the game's standard
+# output or error open ($work/out, $work/err), each once, space-separated.
+e2e_output_holders() {
     local fd pid pids="" target
     for fd in /proc/[0-9]*/fd/*; do
         target=$(readlink "$fd" 2>/dev/null) || continue
@@ -148,6 +147,15 @@ e2e_dump_stacks() {
         pid=${pid%%/*}
         case " $pids " in *" $pid "*) ;; *) pids="$pids $pid" ;; esac
     done
+    echo $pids
+}
+
+# e2e_dump_stacks: every thread's backtrace (gdb) of each process that still
+# holds the game's standard output or error open: the game itself, and any
+# child it left behind, which keeps the pipes open after the game ended.
+e2e_dump_stacks() {
+    local pid pids
+    pids=$(e2e_output_holders)
     [ -n "$pids" ] || { echo "no process holds the game's output any more"; return 0; }
     for pid in $pids; do
         echo "=== process $pid (parent $(awk '{print $4}' "/proc/$pid/stat" 2>/dev/null)):" \
